@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/db/Field.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class EDatabaseError;
+class TDataSource;
+
+enum class TDataSetState { Inactive, Browse, Edit, Insert, SetKey, CalcFields };
+
+// What a post-, edit- or delete-error handler wants done with the failure.
+enum class TDataAction { Fail, Abort, Retry };
+
+// A navigable set of rows with one current record, a state machine and single-handler events, as the
+// module's data-aware code expects. Subclasses (TTable, TQuery) supply the reading and writing.
+class TDataSet : public QObject {
+    Q_OBJECT
+
+public:
+    using Notify = std::function<void(TDataSet&)>;
+    using ErrorNotify = std::function<void(TDataSet&, EDatabaseError&, TDataAction&)>;
+
+    TDataSet(QObject* owner, const QString& name);
+    ~TDataSet() override;
+
+    QString Name() const { return objectName(); }
+    // The alias the dataset reads through; may only change while inactive.
+    QString DatabaseName() const { return m_databaseName; }
+    void SetDatabaseName(const QString& alias);
+
+    TDataSetState State() const;
+    bool Active() const;
+    void SetActive(bool active);
+    void Open();
+    void Close();
+    bool AutoCalcFields() const { return m_autoCalcFields; }
+    void SetAutoCalcFields(bool on) { m_autoCalcFields = on; }
+
+    // Declared fields, in declaration order.
+    TField& AddField(const QString& name, TFieldType type, int size = 0);
+    TField& AddCalcField(const QString& name, TFieldType type);
+    const std::vector<std::unique_ptr<TField>>& Fields() const { return m_fields; }
+    TField* FindField(const QString& name) const; // case-insensitive
+    TField& FieldByName(const QString& name) const; // EDatabaseError when missing
+
+    // Navigation; each first finishes the row being edited (CheckBrowseMode).
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    void MoveBy(int distance);
+    int RecordCount() const;
+    int RecNo() const; // 1-based, 0 when empty
+    bool Bof() const;
+    bool Eof() const;
+    bool IsEmpty() const;
+
+    // Editing. Edit on an empty dataset starts an insert. Append first finishes the row being edited:
+    // a modified row is posted, an unmodified new row is discarded.
+    void Edit();
+    void Append();
+    void Insert();
+    void Post();
+    void Cancel();
+    void Delete();
+    // Finishes the row being edited as Append does, re-reads, keeps the current row where it can.
+    void Refresh();
+    void CheckBrowseMode();
+    bool Modified() const;
+    // Asks the attached controls to write what they still hold into the fields.
+    void UpdateRecord();
+
+    Notify BeforePost;
+    Notify AfterPost;
+    Notify AfterInsert;
+    Notify AfterEdit;
+    Notify AfterDelete;
+    Notify AfterOpen;
+    Notify AfterScroll;
+    Notify OnNewRecord;
+    Notify OnCalcFields;
+    ErrorNotify OnPostError;
+    ErrorNotify OnEditError;
+    ErrorNotify OnDeleteError;
+
+    // Engine-side plumbing used by fields, data sources and subclasses.
+    class Impl;
+    Impl& impl() const { return *m_impl; }
+
+protected:
+    std::unique_ptr<Impl> m_impl;
+
+private:
+    QString m_databaseName;
+    bool m_autoCalcFields = true;
+    std::vector<std::unique_ptr<TField>> m_fields;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class SqlDialect;
+
+// Where an alias's database lives.
+struct TAliasInfo {
+    QString Name;
+    QString Driver;   // Qt driver name, QSQLITE by default
+    QString Path;     // the folder that holds the database
+    QString Database; // for SQLite the file inside Path
+    QString Host;     // server drivers only
+    int Port = 0;
+    QString User;
+};
+
+// Resolves aliases to connections and keeps one open connection per alias.
+//
+// Aliases come from the INI file named by VAQ_ALIASES, else from Vaq/Aliases.ini in the user's config
+// folder: one group per alias with Driver, Path and Database (and Host, Port, User for a server). Without
+// any configuration, "VAQ09" is a SQLite database in the per-user data folder. A password is never read
+// from that file.
+class TSession {
+public:
+    static TSession& Instance();
+
+    std::optional<TAliasInfo> FindAlias(const QString& alias) const;
+    // The open connection of an alias; EDatabaseError when the alias or its database cannot be opened.
+    QSqlDatabase Database(const QString& alias);
+    const SqlDialect& Dialect(const QString& alias);
+    // Closes every connection (datasets must be closed first).
+    void CloseDatabases();
+
+    // The engine's network control folder; empty leaves the default in force.
+    QString NetFileDir() const { return m_netFileDir; }
+    void SetNetFileDir(const QString& folder) { m_netFileDir = folder; }
+
+    ~TSession();
+
+private:
+    TSession();
+    struct Connection;
+    std::map<QString, std::unique_ptr<Connection>> m_connections; // keyed by upper-case alias
+    QString m_netFileDir;
+};
+
+// The session every dataset uses.
+inline TSession& Session() {
+    return TSession::Instance();
+}
