@@ -1,0 +1,63 @@
+#include "MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+class RealMessageBoxes final : public MessageBoxSeam {
+public:
+    TMsgResult Show(TMsgKind kind, const QString& caption, const QString& text) override {
+        QMessageBox box(QApplication::activeWindow());
+        box.setWindowTitle(caption);
+        box.setText(text);
+        switch (kind) {
+        case TMsgKind::Error:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case TMsgKind::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case TMsgKind::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case TMsgKind::Plain:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
+        case TMsgKind::Confirmation:
+            box.setIcon(QMessageBox::Question);
+            break;
+        }
+        if (kind == TMsgKind::Confirmation) {
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            box.setDefaultButton(QMessageBox::Ok);
+        } else {
+            box.setStandardButtons(QMessageBox::Ok);
+        }
+        return box.exec() == QMessageBox::Ok ? TMsgResult::Ok : TMsgResult::Cancel;
+    }
+
+    void Beep() override { QApplication::beep(); }
+};
+
+std::unique_ptr<MessageBoxSeam>& installed() {
+    static std::unique_ptr<MessageBoxSeam> seam = std::make_unique<RealMessageBoxes>();
+    return seam;
+}
+
+} // namespace
+
+TMsgResult ShowMessageBox(TMsgKind kind, const QString& text, const QString& caption) {
+    const QString title = caption.isEmpty() ? QApplication::applicationName() : caption;
+    return installed()->Show(kind, title, text);
+}
+
+void Beep() {
+    installed()->Beep();
+}
+
+std::unique_ptr<MessageBoxSeam> SetMessageBoxSeam(std::unique_ptr<MessageBoxSeam> seam) {
+    std::unique_ptr<MessageBoxSeam> previous = std::move(installed());
+    installed() = seam ? std::move(seam) : std::make_unique<RealMessageBoxes>();
+    return previous;
+}
