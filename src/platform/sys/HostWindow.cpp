@@ -1,0 +1,85 @@
+#include "HostWindow.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <QWindow>
+
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
+namespace {
+
+// A widget is hidden and shown as a widget, so its own visibility state stays true (hiding its QWindow
+// alone would leave the widget neither shown nor explicitly hidden). internalWinId does not create one.
+QWidget* qtWidgetOf(quintptr handle) {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        return nullptr;
+    }
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->internalWinId() != 0 && static_cast<quintptr>(widget->internalWinId()) == handle) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+// Only windows that already have a native window are candidates: asking any other for its id would
+// create one, and the host cannot have been given an id that does not exist yet.
+QWindow* qtWindowOf(quintptr handle) {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+        return nullptr;
+    }
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->handle() != nullptr && static_cast<quintptr>(window->winId()) == handle) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool HideHostWindow(quintptr handle) {
+    if (handle == 0) {
+        return false;
+    }
+    if (QWidget* widget = qtWidgetOf(handle)) {
+        widget->hide();
+        return true;
+    }
+    if (QWindow* window = qtWindowOf(handle)) {
+        window->hide();
+        return true;
+    }
+#ifdef Q_OS_WIN
+    const HWND hwnd = reinterpret_cast<HWND>(handle);
+    if (IsWindow(hwnd)) {
+        ShowWindow(hwnd, SW_HIDE);
+        return true;
+    }
+#endif
+    return false;
+}
+
+bool RestoreHostWindow(quintptr handle) {
+    if (handle == 0) {
+        return false;
+    }
+    if (QWidget* widget = qtWidgetOf(handle)) {
+        widget->showNormal();
+        return true;
+    }
+    if (QWindow* window = qtWindowOf(handle)) {
+        window->showNormal();
+        return true;
+    }
+#ifdef Q_OS_WIN
+    const HWND hwnd = reinterpret_cast<HWND>(handle);
+    if (IsWindow(hwnd)) {
+        ShowWindow(hwnd, SW_RESTORE);
+        return true;
+    }
+#endif
+    return false;
+}

@@ -1,0 +1,142 @@
+#include "platform/sys/HostWindow.h"
+#include "platform/sys/Screen.h"
+#include "platform/sys/Shell.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+class ServicesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A program is started without a shell: arguments that a shell would interpret arrive verbatim.
+    void startProgramPassesArgumentsWithoutAShell() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString program = dir.filePath(QStringLiteral("record-args"));
+        QFile script(program);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.out.tmp\"\n"
+                     "mv \"$0.out.tmp\" \"$0.out\"\n");
+        script.close();
+        QVERIFY(
+            script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+
+        const QString sneaky = QStringLiteral("x; touch ") + dir.filePath(QStringLiteral("pwned"));
+        const QStringList arguments{sneaky, QStringLiteral("$HOME"), QStringLiteral("two words")};
+        QVERIFY(MakeDesktopShell()->StartProgram(program, arguments));
+
+        QFile out(program + QStringLiteral(".out"));
+        QTRY_VERIFY_WITH_TIMEOUT(out.exists(), 10000);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(out.readAll()), arguments.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("pwned"))));
+    }
+
+    void startProgramReportsAMissingProgram() {
+        QVERIFY(!MakeDesktopShell()->StartProgram(QStringLiteral("/nonexistent/folder/calc"), {}));
+    }
+
+    void findProgramSearchesThePath() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile tool(dir.filePath(QStringLiteral("pga-fake-tool")));
+        QVERIFY(tool.open(QIODevice::WriteOnly));
+        tool.close();
+        QVERIFY(tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(dir.path()) + ':' + oldPath);
+        const std::unique_ptr<ShellSeam> shell = MakeDesktopShell();
+        const QString found = shell->FindProgram(QStringLiteral("pga-fake-tool"));
+        const QString missing = shell->FindProgram(QStringLiteral("pga-no-such-tool"));
+        qputenv("PATH", oldPath);
+        QCOMPARE(found, dir.filePath(QStringLiteral("pga-fake-tool")));
+        QVERIFY(missing.isEmpty());
+    }
+
+    void installedSeamIsReplacedAndRestored() {
+        class Fixed final : public ShellSeam {
+        public:
+            bool OpenDocument(const QString&) override { return false; }
+            bool StartProgram(const QString&, const QStringList&) override { return false; }
+            QString ExecutablePath() override { return QStringLiteral("/opt/host/host"); }
+            QString CurrentFolder() override { return QStringLiteral("/work"); }
+            QString FindProgram(const QString&) override { return QString(); }
+        };
+        std::unique_ptr<ShellSeam> real = SetShellSeam(std::make_unique<Fixed>());
+        QCOMPARE(Shell().ExecutablePath(), QStringLiteral("/opt/host/host"));
+        std::unique_ptr<ShellSeam> fixed = SetShellSeam(nullptr);
+        QVERIFY(dynamic_cast<Fixed*>(fixed.get()) != nullptr);
+        QCOMPARE(Shell().ExecutablePath(), QCoreApplication::applicationFilePath());
+        QCOMPARE(Shell().CurrentFolder(), QDir::currentPath());
+    }
+
+    void screenSizeCanBeFixed() {
+        const QSize real = QGuiApplication::primaryScreen()->size();
+        QVERIFY(real.isValid());
+        QCOMPARE(SetScreenSizeOverride(QSize(1024, 768)), std::nullopt);
+        QCOMPARE(PrimaryScreenSize(), QSize(1024, 768));
+        QCOMPARE(SetScreenSizeOverride(std::nullopt), std::optional<QSize>(QSize(1024, 768)));
+        QCOMPARE(PrimaryScreenSize(), real);
+    }
+
+    void hostWindowOfThisProcessIsHiddenAndRestored() {
+        QWidget host;
+        host.setWindowTitle(QStringLiteral("host"));
+        host.resize(300, 200);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const quintptr id = static_cast<quintptr>(host.winId());
+
+        QVERIFY(HideHostWindow(id));
+        QVERIFY(!host.isVisible());
+        QVERIFY(host.isHidden());
+
+        QVERIFY(RestoreHostWindow(id));
+        QVERIFY(host.isVisible());
+
+        host.showMaximized();
+        QVERIFY(host.isMaximized());
+        QVERIFY(HideHostWindow(id));
+        QVERIFY(!host.isVisible());
+        QVERIFY(RestoreHostWindow(id));
+        QVERIFY(host.isVisible());
+        QCOMPARE(host.windowState(), Qt::WindowNoState);
+    }
+
+    void plainQtWindowIsHiddenAndRestored() {
+        QWindow host;
+        host.resize(300, 200);
+        host.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const quintptr id = static_cast<quintptr>(host.winId());
+        QVERIFY(HideHostWindow(id));
+        QVERIFY(!host.isVisible());
+        QVERIFY(RestoreHostWindow(id));
+        QVERIFY(host.isVisible());
+        QCOMPARE(host.windowStates(), Qt::WindowNoState);
+    }
+
+    void unknownHandlesAreLeftAlone() {
+        QWidget other;
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QWidget neverShown; // has no native window, so no id can name it
+        const quintptr unknown = static_cast<quintptr>(other.winId()) + 0x10000;
+        QVERIFY(!HideHostWindow(unknown));
+        QVERIFY(!HideHostWindow(0));
+        QVERIFY(!RestoreHostWindow(unknown));
+        QVERIFY(other.isVisible());
+        QVERIFY(!neverShown.testAttribute(Qt::WA_WState_Created));
+    }
+};
+
+QTEST_MAIN(ServicesTest)
+
+#include "ServicesTest.moc"
