@@ -13,7 +13,9 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -247,67 +249,88 @@ private:
     bool m_done = false;
 };
 
-// Inserts rows into one host table through one prepared statement, the values in the table's declared
-// column order. Rows are gathered per column and sent as a batch, so a large load binds in bulk.
+// Inserts rows into one host table through prepared statements, the values in the table's declared
+// column order. Rows are gathered and sent many to a statement (INSERT ... VALUES (...), (...), ...), which
+// saves the per-statement cost of driver and database on a bulk load.
 class RowWriter {
 public:
-    RowWriter(QSqlDatabase& db, const char* table, int batchSize = 1)
-        : m_layout(layoutOf(table)), m_dialect(SchemaDialect::For(db)), m_query(db), m_batchSize(batchSize),
-          m_columns(m_layout.columns.size()) {
-        QStringList names;
-        QStringList marks;
-        for (const Column& column : m_layout.columns) {
-            names << QLatin1String(column.name);
-            marks << QStringLiteral("?");
-        }
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(QLatin1String(m_layout.name), names.join(QLatin1String(", ")),
-                                     marks.join(QLatin1String(", ")));
-        if (!m_query.prepare(sql)) {
-            fail(sql, m_query.lastError());
-        }
-        for (QVariantList& column : m_columns) {
-            column.reserve(m_batchSize);
-        }
+    RowWriter(QSqlDatabase& db, const char* table, int rowsPerStatement = 1)
+        : m_db(db), m_layout(layoutOf(table)), m_dialect(SchemaDialect::For(db)),
+          m_rowsPerStatement(std::max(1, std::min(rowsPerStatement, maxBoundValues / columnCount()))) {
+        m_values.reserve(qsizetype(m_rowsPerStatement) * columnCount());
     }
     RowWriter(const RowWriter&) = delete;
     RowWriter& operator=(const RowWriter&) = delete;
 
     // An invalid QVariant stands for null.
     void Add(const QVariantList& row) {
-        Q_ASSERT(row.size() == qsizetype(m_columns.size()));
-        for (std::size_t i = 0; i < m_columns.size(); ++i) {
-            const QVariant& value = row.at(qsizetype(i));
-            m_columns[i].append(value.isValid() ? value : m_dialect.TypedNull(m_layout.columns[i].kind));
+        Q_ASSERT(row.size() == columnCount());
+        for (int i = 0; i < columnCount(); ++i) {
+            const QVariant& value = row.at(i);
+            m_values.append(value.isValid() ? value : m_dialect.TypedNull(m_layout.columns[i].kind));
         }
-        if (++m_pending >= m_batchSize) {
-            Flush();
+        if (m_values.size() == qsizetype(m_rowsPerStatement) * columnCount()) {
+            if (!m_full) {
+                m_full = prepare(m_rowsPerStatement);
+            }
+            run(m_full);
         }
     }
 
+    // Writes the rows still gathered.
     void Flush() {
-        if (m_pending == 0) {
+        if (m_values.isEmpty()) {
             return;
         }
-        for (std::size_t i = 0; i < m_columns.size(); ++i) {
-            m_query.bindValue(int(i), m_columns[i]);
-        }
-        if (!m_query.execBatch()) {
-            fail(QStringLiteral("Insert into %1").arg(QLatin1String(m_layout.name)), m_query.lastError());
-        }
-        for (QVariantList& column : m_columns) {
-            column.clear();
-        }
-        m_pending = 0;
+        std::unique_ptr<QSqlQuery> tail = prepare(int(m_values.size() / columnCount()));
+        run(tail);
     }
 
 private:
+    // SQLite's default limit on the bound values of one statement.
+    static constexpr int maxBoundValues = 32766;
+
+    int columnCount() const { return int(m_layout.columns.size()); }
+
+    std::unique_ptr<QSqlQuery> prepare(int rows) const {
+        QStringList names;
+        QStringList marks;
+        for (const Column& column : m_layout.columns) {
+            names << QLatin1String(column.name);
+            marks << QStringLiteral("?");
+        }
+        const QString row = QLatin1Char('(') + marks.join(QLatin1String(", ")) + QLatin1Char(')');
+        QStringList tuples;
+        for (int i = 0; i < rows; ++i) {
+            tuples << row;
+        }
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                                .arg(QLatin1String(m_layout.name), names.join(QLatin1String(", ")),
+                                     tuples.join(QLatin1String(", ")));
+        auto query = std::make_unique<QSqlQuery>(m_db);
+        if (!query->prepare(sql)) {
+            fail(QStringLiteral("Prepare insert into %1").arg(QLatin1String(m_layout.name)),
+                 query->lastError());
+        }
+        return query;
+    }
+
+    void run(const std::unique_ptr<QSqlQuery>& query) {
+        for (qsizetype i = 0; i < m_values.size(); ++i) {
+            query->bindValue(int(i), m_values.at(i));
+        }
+        if (!query->exec()) {
+            fail(QStringLiteral("Insert into %1").arg(QLatin1String(m_layout.name)), query->lastError());
+        }
+        m_values.clear();
+    }
+
+    QSqlDatabase& m_db;
     const TableLayout& m_layout;
     SchemaDialect m_dialect;
-    QSqlQuery m_query;
-    int m_batchSize;
-    int m_pending = 0;
-    std::vector<QVariantList> m_columns;
+    int m_rowsPerStatement;
+    std::unique_ptr<QSqlQuery> m_full; // prepared at the first full batch
+    QVariantList m_values;             // the gathered rows, row after row
 };
 
 void createTables(QSqlDatabase& db) {
@@ -421,7 +444,7 @@ void GenerateLarge(QSqlDatabase& db, int taxpayers, int linesPerTaxpayer) {
     const int firstId =
         freshSchema ? 1 : scalar(db, QStringLiteral("SELECT MAX(ID) FROM Belplichtige")).toInt() + 1;
 
-    constexpr int batch = 8192;
+    constexpr int batch = 256; // rows per insert statement
     RowWriter taxpayerRows(db, "Belplichtige", batch);
     RowWriter lineRows(db, "Pga_Alimentatie", batch);
     RowWriter generalRows(db, "Pga_AlimentatieAlg", batch);
