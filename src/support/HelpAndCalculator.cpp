@@ -1,0 +1,90 @@
+#include "HelpAndCalculator.h"
+
+#include "platform/sys/Shell.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
+namespace {
+
+// Opens a file with the desktop's handler when it is there; the desktop is not asked about a missing
+// file, so it cannot report one either.
+void openIfPresent(const QString& filePath) {
+    if (QFileInfo(filePath).isFile()) {
+        Shell().OpenDocument(filePath);
+    }
+}
+
+void startSystemCalculator() {
+#ifdef Q_OS_WIN
+    const QString windows = GetWindowsFolder();
+    if (windows.isEmpty()) {
+        return;
+    }
+    // Both are started every time; which of them exists differs between Windows versions.
+    Shell().StartProgram(windows + QStringLiteral("\\Calc.exe"), {});
+    Shell().StartProgram(windows + QStringLiteral("\\System32\\Calc.exe"), {});
+#else
+    static const QStringList desktopCalculators{
+        QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"),         QStringLiteral("galculator"),
+        QStringLiteral("mate-calc"),        QStringLiteral("qalculate-gtk"), QStringLiteral("xcalc"),
+    };
+    for (const QString& name : desktopCalculators) {
+        const QString program = Shell().FindProgram(name);
+        if (!program.isEmpty()) {
+            Shell().StartProgram(program, {});
+            return;
+        }
+    }
+#endif
+}
+
+void raiseScientificCalculator() {
+#ifdef Q_OS_WIN
+    if (const HWND calculator = FindWindowW(L"SciCalc", nullptr)) {
+        SetWindowPos(calculator, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    }
+#endif
+}
+
+} // namespace
+
+void OpenHelpFile() {
+    const QString folder = QFileInfo(Shell().ExecutablePath()).absolutePath();
+    openIfPresent(QDir(folder).filePath(QStringLiteral("Vaq.chm")));
+}
+
+void StartCalculator(const QString& kind) {
+    try {
+        if (kind == QLatin1String("Calculator")) {
+            startSystemCalculator();
+        }
+        raiseScientificCalculator();
+        if (kind == QLatin1String("EuroCalc")) {
+            openIfPresent(QDir(Shell().CurrentFolder()).filePath(QStringLiteral("Calculator.exe")));
+        }
+    } catch (...) {
+        ShowMessageBox(TMsgKind::Error, QStringLiteral("Fout bij uitvoeren"));
+    }
+}
+
+QString GetWindowsFolder() {
+#ifdef Q_OS_WIN
+    constexpr UINT bufferSize = 199;
+    wchar_t buffer[bufferSize];
+    const UINT length = GetWindowsDirectoryW(buffer, bufferSize);
+    // 0 is a failure; a length of the buffer size or more is the size Windows would have needed.
+    if (length == 0 || length >= bufferSize) {
+        return QString();
+    }
+    return QString::fromWCharArray(buffer, int(length));
+#else
+    return QString();
+#endif
+}
