@@ -2,7 +2,6 @@
 
 #include <QSqlDatabase>
 #include <QString>
-
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,8 +33,14 @@ public:
     // The open connection of an alias; EDatabaseError when the alias or its database cannot be opened.
     QSqlDatabase Database(const QString& alias);
     const SqlDialect& Dialect(const QString& alias);
-    // Closes every connection (datasets must be closed first).
+    // Closes every connection and forgets it; the next use opens it anew. Datasets hold no connection
+    // between operations, so open ones simply reconnect.
     void CloseDatabases();
+
+    // How long a write waits for another connection's write lock before it fails, for connections opened
+    // from now on (milliseconds; 5000 by default).
+    int BusyTimeout() const { return m_busyTimeoutMs; }
+    void SetBusyTimeout(int milliseconds) { m_busyTimeoutMs = milliseconds; }
 
     // The engine's network control folder; empty leaves the default in force.
     QString NetFileDir() const { return m_netFileDir; }
@@ -48,6 +53,7 @@ private:
     struct Connection;
     std::map<QString, std::unique_ptr<Connection>> m_connections; // keyed by upper-case alias
     QString m_netFileDir;
+    int m_busyTimeoutMs = 5000;
 };
 
 // The session every dataset uses.

@@ -1,0 +1,176 @@
+#include "platform/db/Session.h"
+
+#include "platform/db/DriverError.h"
+#include "platform/db/SqlDialect.h"
+#include "platform/sys/Exception.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSqlError>
+#include <QStandardPaths>
+
+namespace {
+
+const QLatin1String defaultAlias("VAQ09");
+const QLatin1String defaultDriver("QSQLITE");
+
+QString aliasesFile() {
+    const QString overridden = qEnvironmentVariable("VAQ_ALIASES");
+    if (!overridden.isEmpty()) {
+        return overridden;
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QLatin1String("/Vaq/Aliases.ini");
+}
+
+// Keys are matched without regard to letter case, as the old engine's configuration was.
+QString iniValue(const QSettings& ini, const QStringList& keys, const QString& key) {
+    for (const QString& k : keys) {
+        if (k.compare(key, Qt::CaseInsensitive) == 0) {
+            return ini.value(k).toString().trimmed();
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
+struct TSession::Connection {
+    QString Name; // Qt connection name
+    TAliasInfo Alias;
+    std::unique_ptr<SqlDialect> Dialect;
+};
+
+TSession::TSession() = default;
+
+TSession::~TSession() {
+    CloseDatabases();
+}
+
+TSession& TSession::Instance() {
+    static TSession session;
+    return session;
+}
+
+std::optional<TAliasInfo> TSession::FindAlias(const QString& alias) const {
+    // Read afresh each time: the file may change while the program runs (and between test cases).
+    const QString file = aliasesFile();
+    if (QFileInfo::exists(file)) {
+        QSettings ini(file, QSettings::IniFormat);
+        for (const QString& group : ini.childGroups()) {
+            if (group.compare(alias, Qt::CaseInsensitive) != 0) {
+                continue;
+            }
+            ini.beginGroup(group);
+            const QStringList keys = ini.childKeys();
+            TAliasInfo info;
+            info.Name = group;
+            info.Driver = iniValue(ini, keys, QStringLiteral("Driver"));
+            if (info.Driver.isEmpty()) {
+                info.Driver = defaultDriver;
+            }
+            info.Path = iniValue(ini, keys, QStringLiteral("Path"));
+            if (!info.Path.isEmpty() && QDir::isRelativePath(info.Path)) {
+                info.Path = QFileInfo(file).absoluteDir().filePath(info.Path);
+            }
+            if (!info.Path.isEmpty()) {
+                info.Path = QDir::cleanPath(info.Path);
+            }
+            info.Database = iniValue(ini, keys, QStringLiteral("Database"));
+            if (info.Database.isEmpty() && info.Driver.compare(defaultDriver, Qt::CaseInsensitive) == 0) {
+                info.Database = group + QLatin1String(".sqlite");
+            }
+            info.Host = iniValue(ini, keys, QStringLiteral("Host"));
+            info.Port = iniValue(ini, keys, QStringLiteral("Port")).toInt();
+            info.User = iniValue(ini, keys, QStringLiteral("User"));
+            ini.endGroup();
+            return info;
+        }
+    }
+    if (alias.compare(defaultAlias, Qt::CaseInsensitive) == 0) {
+        // The embedded default: a SQLite file in the user's own data folder.
+        TAliasInfo info;
+        info.Name = defaultAlias;
+        info.Driver = defaultDriver;
+        info.Path = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                    QLatin1String("/Vaq"));
+        info.Database = defaultAlias + QLatin1String(".sqlite");
+        return info;
+    }
+    return std::nullopt;
+}
+
+QSqlDatabase TSession::Database(const QString& alias) {
+    const QString key = alias.toUpper();
+    if (const auto it = m_connections.find(key); it != m_connections.end()) {
+        QSqlDatabase db = QSqlDatabase::database(it->second->Name, false);
+        if (db.isOpen()) {
+            return db;
+        }
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(it->second->Name);
+        m_connections.erase(it);
+    }
+
+    const std::optional<TAliasInfo> info = FindAlias(alias);
+    if (!info) {
+        throw EDatabaseError(QStringLiteral("Unknown database alias '%1'").arg(alias));
+    }
+    if (!QSqlDatabase::isDriverAvailable(info->Driver)) {
+        throw EDatabaseError(
+            QStringLiteral("Database driver '%1' of alias '%2' is not available").arg(info->Driver, alias));
+    }
+    auto connection = std::make_unique<Connection>();
+    connection->Name = QLatin1String("pga_db_") + key;
+    connection->Alias = *info;
+    connection->Dialect = SqlDialect::ForDriver(info->Driver);
+
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(info->Driver, connection->Name);
+        connection->Dialect->Prepare(db, *info, m_busyTimeoutMs);
+        if (!db.open()) {
+            failure = QStringLiteral("Cannot open database '%1' (%2): %3")
+                          .arg(alias, connection->Dialect->Location(*info), DriverText(db.lastError()));
+        } else {
+            try {
+                connection->Dialect->Configure(db);
+            } catch (const EDatabaseError& error) {
+                failure = QStringLiteral("Cannot open database '%1' (%2): %3")
+                              .arg(alias, connection->Dialect->Location(*info), error.Message());
+            }
+        }
+        if (!failure.isEmpty()) {
+            db.close();
+        }
+    }
+    if (!failure.isEmpty()) {
+        QSqlDatabase::removeDatabase(connection->Name);
+        throw EDBEngineError(failure);
+    }
+    const QString name = connection->Name;
+    m_connections.emplace(key, std::move(connection));
+    return QSqlDatabase::database(name, false);
+}
+
+const SqlDialect& TSession::Dialect(const QString& alias) {
+    const QString key = alias.toUpper();
+    auto it = m_connections.find(key);
+    if (it == m_connections.end() || !QSqlDatabase::database(it->second->Name, false).isOpen()) {
+        Database(alias);
+        it = m_connections.find(key);
+    }
+    return *it->second->Dialect;
+}
+
+void TSession::CloseDatabases() {
+    for (auto& [key, connection] : m_connections) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(connection->Name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection->Name);
+    }
+    m_connections.clear();
+}

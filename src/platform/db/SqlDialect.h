@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct TAliasInfo;
+
+// What the engine needs to know of one database product: how a connection is opened and set up, how the
+// catalog is read, how a row is identified, and how the old engine's local SQL reads in the product's SQL.
+// Everything product-specific in the engine lives behind this class.
+class SqlDialect {
+public:
+    struct IndexInfo {
+        QString Name; // physical name
+        QStringList Fields;
+    };
+
+    // One part of a row's identity: a real column, or a pseudo-column the product offers (Column empty).
+    struct IdentityPart {
+        QString Column;
+        QString Expression; // as it goes into SQL
+    };
+
+    // A statement ready for the driver: positional placeholders, with the parameter name of each.
+    struct TranslatedSql {
+        QString Text;
+        QStringList ParamNames;
+    };
+
+    SqlDialect() = default;
+    SqlDialect(const SqlDialect&) = delete;
+    SqlDialect& operator=(const SqlDialect&) = delete;
+    virtual ~SqlDialect();
+
+    // The dialect for a Qt driver name; EDatabaseError for a driver the engine does not support.
+    static std::unique_ptr<SqlDialect> ForDriver(const QString& driver);
+
+    // Sets database name and connect options on a connection that is not open yet.
+    virtual void Prepare(QSqlDatabase& db, const TAliasInfo& alias, int busyTimeoutMs) const = 0;
+    // Where the alias's database lives, for messages.
+    virtual QString Location(const TAliasInfo& alias) const = 0;
+    // Session settings right after the connection opened; EDatabaseError when the database is unusable.
+    virtual void Configure(QSqlDatabase& db) const = 0;
+    // Makes what was written durable and visible to other processes.
+    virtual void Flush(QSqlDatabase& db) const = 0;
+
+    // The catalog. Table lookup ignores letter case; column and index names come back as stored.
+    virtual std::optional<QString> FindTable(QSqlDatabase& db, const QString& name) const = 0;
+    virtual QStringList Columns(QSqlDatabase& db, const QString& table) const = 0;
+    virtual QStringList PrimaryKey(QSqlDatabase& db, const QString& table) const = 0;
+    virtual std::vector<IndexInfo> Indexes(QSqlDatabase& db, const QString& table) const = 0;
+    // What picks out one row of the table: its primary key, or what the product offers where it has none.
+    virtual std::vector<IdentityPart> RowIdentity(QSqlDatabase& db, const QString& table) const = 0;
+
+    virtual QString QuoteIdentifier(const QString& name) const;
+    virtual QString QuoteString(const QString& text) const;
+    // One term of an ORDER BY; NULLs sort before every value in ascending order, in every dialect.
+    virtual QString OrderTerm(const QString& expression, bool descending) const;
+    virtual QString LimitClause(int rows) const;
+    // "expression equals the bound value", true for two NULLs as well.
+    virtual QString NullSafeEquals(const QString& expression) const = 0;
+    // An INSERT of the given columns (all bound) that returns the given expressions of the new row.
+    virtual QString InsertReturning(const QString& table, const QStringList& columns,
+                                    const QStringList& returning) const;
+
+    // The old engine's local SQL in this dialect: a double-quoted name of a table, with or without the
+    // ".db" extension, becomes that table's identifier; other double-quoted text becomes a string literal;
+    // named parameters (:NAME) become positional placeholders.
+    TranslatedSql TranslateLocalSql(QSqlDatabase& db, const QString& text) const;
+
+    // The names of the named parameters in a local-SQL text, upper-cased, each once, in order.
+    static QStringList ParamNames(const QString& text);
+    // "Tot_Pga.db" and "Tot_Pga.DB" name the table "Tot_Pga".
+    static QString StripTableExtension(const QString& name);
+};

@@ -1,0 +1,146 @@
+#include "platform/db/SqliteDialect.h"
+
+#include "platform/db/DriverError.h"
+#include "platform/db/Session.h"
+#include "platform/sys/Exception.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QVariant>
+
+namespace {
+
+const QLatin1String readOnlyOption("QSQLITE_OPEN_READONLY");
+
+// A file whose owner may not write it is opened read-only, also for a user (such as root) whom the system
+// would let write anyway: the file's mode says what the host wants.
+bool isReadOnlyFile(const QString& file) {
+    const QFileInfo info(file);
+    return info.exists() && (!(info.permissions() & QFileDevice::WriteOwner) || !info.isWritable());
+}
+
+QVariant scalar(QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& context) {
+    QSqlQuery query(db);
+    ExecOrThrow(query, sql, values, context);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+} // namespace
+
+QString SqliteDialect::Location(const TAliasInfo& alias) const {
+    const QString file = alias.Database.isEmpty() ? alias.Name + QLatin1String(".sqlite") : alias.Database;
+    if (QDir::isAbsolutePath(file) || alias.Path.isEmpty()) {
+        return QDir::cleanPath(file);
+    }
+    return QDir::cleanPath(alias.Path + QLatin1Char('/') + file);
+}
+
+void SqliteDialect::Prepare(QSqlDatabase& db, const TAliasInfo& alias, int busyTimeoutMs) const {
+    const QString file = Location(alias);
+    const bool readOnly = isReadOnlyFile(file);
+    // As a URI with an explicit mode, SQLite refuses a missing file instead of creating an empty one.
+    db.setDatabaseName(QLatin1String("file:") + QString::fromUtf8(QUrl::toPercentEncoding(file, "/")) +
+                       (readOnly ? QLatin1String("?mode=ro") : QLatin1String("?mode=rw")));
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(busyTimeoutMs);
+    if (readOnly) {
+        options += QLatin1Char(';') + readOnlyOption;
+    }
+    db.setConnectOptions(options);
+}
+
+void SqliteDialect::Configure(QSqlDatabase& db) const {
+    // The first read tells whether the file is a database at all.
+    scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master"), {},
+           QStringLiteral("Cannot read the database"));
+    if (!db.connectOptions().contains(readOnlyOption)) {
+        // Best effort: a database that stays in its old journal mode still works, only less concurrently.
+        QSqlQuery wal(db);
+        wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    }
+    QSqlQuery sync(db);
+    if (!sync.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
+        ThrowDriverError(QStringLiteral("Cannot set up the database"), sync.lastError());
+    }
+}
+
+void SqliteDialect::Flush(QSqlDatabase& db) const {
+    if (db.connectOptions().contains(readOnlyOption)) {
+        return;
+    }
+    // Every post already committed with full synchronisation; the checkpoint also moves it from the log into
+    // the database file itself, for readers that copy the file. A busy checkpoint is simply left for later.
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")) &&
+        query.lastError().nativeErrorCode() != QLatin1String("5")) {
+        ThrowDriverError(QStringLiteral("Cannot save changes"), query.lastError());
+    }
+}
+
+std::optional<QString> SqliteDialect::FindTable(QSqlDatabase& db, const QString& name) const {
+    const QVariant found = scalar(
+        db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+        {name}, QStringLiteral("Cannot read the catalog"));
+    if (found.isNull()) {
+        return std::nullopt;
+    }
+    return found.toString();
+}
+
+QStringList SqliteDialect::Columns(QSqlDatabase& db, const QString& table) const {
+    QSqlQuery query(db);
+    ExecOrThrow(query, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table},
+                QStringLiteral("Cannot read the columns of table '%1'").arg(table));
+    QStringList columns;
+    while (query.next()) {
+        columns << query.value(0).toString();
+    }
+    return columns;
+}
+
+QStringList SqliteDialect::PrimaryKey(QSqlDatabase& db, const QString& table) const {
+    QSqlQuery query(db);
+    ExecOrThrow(query, QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"),
+                {table}, QStringLiteral("Cannot read the primary key of table '%1'").arg(table));
+    QStringList columns;
+    while (query.next()) {
+        columns << query.value(0).toString();
+    }
+    return columns;
+}
+
+std::vector<SqlDialect::IndexInfo> SqliteDialect::Indexes(QSqlDatabase& db, const QString& table) const {
+    // A bare PRAGMA index_list cannot be prepared with a bound table name; the table-valued form can.
+    QSqlQuery query(db);
+    ExecOrThrow(query,
+                QStringLiteral("SELECT il.name, ii.name FROM pragma_index_list(?) il "
+                               "JOIN pragma_index_info(il.name) ii ORDER BY il.name, ii.seqno"),
+                {table}, QStringLiteral("Cannot read the indexes of table '%1'").arg(table));
+    std::vector<IndexInfo> indexes;
+    while (query.next()) {
+        const QString name = query.value(0).toString();
+        if (indexes.empty() || indexes.back().Name != name) {
+            indexes.push_back(IndexInfo{name, {}});
+        }
+        indexes.back().Fields << query.value(1).toString();
+    }
+    return indexes;
+}
+
+std::vector<SqlDialect::IdentityPart> SqliteDialect::RowIdentity(QSqlDatabase& db,
+                                                                 const QString& table) const {
+    std::vector<IdentityPart> parts;
+    for (const QString& column : PrimaryKey(db, table)) {
+        parts.push_back(IdentityPart{column, QuoteIdentifier(column)});
+    }
+    if (parts.empty()) {
+        // Without a primary key every ordinary SQLite table still numbers its rows.
+        parts.push_back(IdentityPart{QString(), QStringLiteral("rowid")});
+    }
+    return parts;
+}
+
+QString SqliteDialect::NullSafeEquals(const QString& expression) const {
+    return expression + QLatin1String(" IS ?");
+}
