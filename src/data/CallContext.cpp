@@ -1,0 +1,3 @@
+#include "CallContext.h"
+
+TCallContext CallContext;

@@ -1,0 +1,158 @@
+// The category totals of Tot_Pga and the split of the grand total between taxpayer and partner.
+#include "DataModule.h"
+#include "data/CallContext.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/sys/Exception.h"
+#include "platform/ui/MessageBox.h"
+#include "support/RoundUp.h"
+
+#include <limits>
+
+namespace {
+
+// One UPDATE per target: the sum of the taxpayer's amounts whose category meets the condition.
+struct CategoryStatement {
+    const char* target;
+    const char* summed;
+    const char* condition;
+};
+
+constexpr CategoryStatement kCategoryStatements[] = {
+    {"Alimen_Cat1", "BEDRAG", "CAT = \"1\""}, {"Alimen_Cat2", "BEDRAG", "CAT = \"2\""},
+    {"Alimen_Cat3", "BEDRAG", "CAT = \"3\""}, {"Alimen_Cat4", "BEDRAG", "CAT = \"4\""},
+    {"Alimen_Cat5", "BEDRAG", "CAT = \"5\""}, {"Alimentatie", "BEDRAG", "CAT <> \"0\""},
+};
+
+const QString kPieceA = QStringLiteral("UPDATE \"Tot_Pga.db\" SET ");
+const QString kPieceB = QStringLiteral(" = (SELECT SUM (");
+const QString kPieceC = QStringLiteral(") FROM \"Pga_Alimentatie.db\"");
+const QString kPieceD = QStringLiteral("WHERE ");
+const QString kPieceE = QStringLiteral(" AND ID = :IDD) WHERE ID = :IDD");
+
+QString firstLine(const CategoryStatement& s) {
+    return kPieceA + QLatin1String(s.target) + kPieceB + QLatin1String(s.summed) + kPieceC;
+}
+
+QString secondLine(const CategoryStatement& s) {
+    return kPieceD + QLatin1String(s.condition) + kPieceE;
+}
+
+// The value of a field of a dataset's current row; a closed or empty dataset or a null field gives 0.
+Currency currentAmount(const TDataSet& dataSet, const char* fieldName) {
+    if (!dataSet.Active() || dataSet.IsEmpty()) {
+        return Currency();
+    }
+    return dataSet.FieldByName(QString::fromLatin1(fieldName)).AsCurrency();
+}
+
+// Writes one whole-number part into PGA_ALIMENTATIE of a final-totals table and saves it.
+void writePart(TTable& table, qint64 part) {
+    constexpr qint64 limit = std::numeric_limits<qint64>::max() / Currency::Scale;
+    if (part > limit || part < -limit) {
+        throw EOverflow(QStringLiteral("Integer overflow"));
+    }
+    table.Edit();
+    table.FieldByName(QStringLiteral("PGA_ALIMENTATIE")).SetAsCurrency(Currency::FromWhole(part));
+    table.Post();
+    table.FlushBuffers();
+}
+
+#if defined(__SIZEOF_INT128__)
+using Wide = __int128;
+
+// RoundUp of an exact quotient, for targets whose long double has no 64-bit mantissa.
+[[maybe_unused]] qint64 roundUpRatio(Wide numerator, Wide denominator) {
+    Wide quotient = numerator / denominator;
+    if (numerator % denominator != 0) {
+        quotient += numerator > 0 ? 1 : -1;
+    }
+    if (quotient > std::numeric_limits<qint64>::max() || quotient < std::numeric_limits<qint64>::min()) {
+        throw EOverflow(QStringLiteral("Integer overflow"));
+    }
+    return qint64(quotient);
+}
+#endif
+
+} // namespace
+
+// The argument of RoundUp is built in extended precision from the scaled integers, in a fixed order, so a
+// share with at most two decimals gives exact intermediates and a whole quotient is never pushed up.
+qint64 TaxpayerPart(Currency share, Currency total) {
+    const long double s = static_cast<long double>(share.Scaled());
+    const long double t = static_cast<long double>(total.Scaled());
+    if constexpr (std::numeric_limits<long double>::digits >= 64) {
+        return RoundUp((1000000.0L - s) / 100.0L * t / 100000000.0L);
+    } else {
+#if defined(__SIZEOF_INT128__)
+        const Wide numerator = (Wide(1000000) - share.Scaled()) * Wide(total.Scaled());
+        return roundUpRatio(numerator, Wide(10000000000LL));
+#else
+        return RoundUp((1000000.0L - s) / 100.0L * t / 100000000.0L);
+#endif
+    }
+}
+
+qint64 PartnerPart(Currency share, Currency total) {
+    const long double s = static_cast<long double>(share.Scaled());
+    const long double t = static_cast<long double>(total.Scaled());
+    if constexpr (std::numeric_limits<long double>::digits >= 64) {
+        return RoundUp(s / 100.0L * t / 100000000.0L);
+    } else {
+#if defined(__SIZEOF_INT128__)
+        const Wide numerator = Wide(share.Scaled()) * Wide(total.Scaled());
+        return roundUpRatio(numerator, Wide(10000000000LL));
+#else
+        return RoundUp(s / 100.0L * t / 100000000.0L);
+#endif
+    }
+}
+
+QStringList TDataModule1::CategoryTotalStatements() {
+    QStringList statements;
+    for (const CategoryStatement& s : kCategoryStatements) {
+        statements << firstLine(s) + QLatin1Char('\n') + secondLine(s);
+    }
+    return statements;
+}
+
+void TDataModule1::ComputeCategoryTotals() {
+    if (TotalsCurrent) {
+        return;
+    }
+    try {
+        if (m_view) {
+            m_view->SetProgressMaximum(int(std::size(kCategoryStatements)));
+            m_view->SetProgressPosition(0);
+        }
+        for (const CategoryStatement& s : kCategoryStatements) {
+            Qry_Totalen->SQL().clear();
+            Qry_Totalen->SQL().append(firstLine(s));
+            Qry_Totalen->SQL().append(secondLine(s));
+            Qry_Totalen->ParamByName(QStringLiteral("IDD")).SetAsInteger(CallContext.BelplichtigeId);
+            Qry_Totalen->ExecSQL();
+            if (m_view) {
+                m_view->StepProgress();
+            }
+        }
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception& error) {
+        ShowMessageBox(TMsgKind::Error, QStringLiteral("Fout in berekening Alimentatie\n") + error.Message());
+    }
+    // Also after a failure: show what is stored now, and do not retry until the lines change again.
+    Tbl_Totalen->Refresh();
+    if (m_view) {
+        m_view->SetProgressPosition(0);
+    }
+    TotalsCurrent = true;
+}
+
+void TDataModule1::WriteFinalTotals() {
+    const Currency share = currentAmount(*Tbl_Pga_AlimentatieAlg, "AANDEELPARTNER");
+    const Currency total = currentAmount(*Tbl_Totalen, "CALC_TOTAAL");
+
+    Tbl_Pga_Alimentatie->Refresh();
+    writePart(*Tbl_B_EindTotalen, TaxpayerPart(share, total));
+    writePart(*Tbl_P_EindTotalen, PartnerPart(share, total));
+}
