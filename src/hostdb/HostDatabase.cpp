@@ -518,6 +518,8 @@ void WithDatabaseFile(const QString& filePath, const std::function<void(QSqlData
     try {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(filePath);
+        // Another program (the module inside a host) may be writing the same file: wait for it a while.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open()) {
             fail(QStringLiteral("Open %1").arg(filePath), db.lastError());
         }
