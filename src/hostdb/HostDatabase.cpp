@@ -131,6 +131,9 @@ public:
         return {};
     }
 
+    // The most values one statement may bind (SQLite's default limit).
+    int MaxBoundValues() const { return 32766; }
+
     // A null that still tells the driver its type.
     QVariant TypedNull(ColumnKind kind) const {
         switch (kind) {
@@ -147,8 +150,8 @@ public:
     }
 
     // Settings that make a bulk load fast on this connection; returns the statements that restore what
-    // was in force before. A crash during the load may lose the load, never the existing data's
-    // consistency (the rollback journal stays on).
+    // was in force before. The rollback journal stays on, so a program that dies during the load loses
+    // only the load; without synchronous writes only a power failure could harm the file.
     QStringList BeginBulkLoad(QSqlDatabase& db) const;
 
     QString CreateTable(const TableLayout& layout) const {
@@ -256,7 +259,8 @@ class RowWriter {
 public:
     RowWriter(QSqlDatabase& db, const char* table, int rowsPerStatement = 1)
         : m_db(db), m_layout(layoutOf(table)), m_dialect(SchemaDialect::For(db)),
-          m_rowsPerStatement(std::max(1, std::min(rowsPerStatement, maxBoundValues / columnCount()))) {
+          m_rowsPerStatement(
+              std::max(1, std::min(rowsPerStatement, m_dialect.MaxBoundValues() / columnCount()))) {
         m_values.reserve(qsizetype(m_rowsPerStatement) * columnCount());
     }
     RowWriter(const RowWriter&) = delete;
@@ -287,9 +291,6 @@ public:
     }
 
 private:
-    // SQLite's default limit on the bound values of one statement.
-    static constexpr int maxBoundValues = 32766;
-
     int columnCount() const { return int(m_layout.columns.size()); }
 
     std::unique_ptr<QSqlQuery> prepare(int rows) const {
