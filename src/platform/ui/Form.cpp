@@ -243,7 +243,9 @@ void TForm::performSystemCommand(TSystemCommand command) {
         break;
     case TSystemCommand::ContextHelp:
         if (!QWhatsThis::inWhatsThisMode()) {
+            m_enteringHelp = true;
             QWhatsThis::enterWhatsThisMode();
+            m_enteringHelp = false;
         }
         break;
     case TSystemCommand::Move:
@@ -286,7 +288,7 @@ bool TForm::event(QEvent* event) {
         });
         break;
     case QEvent::EnterWhatsThisMode:
-        if (!runSystemCommandHook(TSystemCommand::ContextHelp)) {
+        if (!m_enteringHelp && !runSystemCommandHook(TSystemCommand::ContextHelp)) {
             QWhatsThis::leaveWhatsThisMode();
         }
         break;
@@ -298,12 +300,18 @@ bool TForm::event(QEvent* event) {
 
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::MouseButtonPress) {
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::MouseButtonPress &&
+        type != QEvent::ShortcutOverride) {
         return false;
     }
     QWidget* receiver = qobject_cast<QWidget*>(watched);
     if (receiver == nullptr || receiver->window() != this) {
         return false;
+    }
+    if (type == QEvent::ShortcutOverride) {
+        // Alt alone is the form's menu access (a system command), not the menu bar's own.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        return m_menuBar && key->key() == Qt::Key_Alt;
     }
     if (type == QEvent::MouseButtonPress) {
         m_altAlone = false;

@@ -127,6 +127,7 @@ private:
     bool m_closingByProgram = false;
     bool m_altAlone = false;
     bool m_restoringPosition = false;
+    bool m_enteringHelp = false;
     QPoint m_lastPosition;
     // The key event last previewed and where it was delivered, to recognise its propagation to parents.
     const QEvent* m_previewedEvent = nullptr;
