@@ -59,7 +59,7 @@ void writePart(TTable& table, qint64 part) {
 }
 
 #if defined(__SIZEOF_INT128__)
-using Wide = __int128;
+__extension__ typedef __int128 Wide;
 
 // RoundUp of an exact quotient, for targets whose long double has no 64-bit mantissa.
 [[maybe_unused]] qint64 roundUpRatio(Wide numerator, Wide denominator) {

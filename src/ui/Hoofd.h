@@ -1,0 +1,169 @@
+#pragma once
+
+#include "data/DataModuleView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
+
+#include <QStringList>
+#include <exception>
+
+class GTDBForm;
+class QAction;
+class QColor;
+class QPainter;
+class QRect;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QProgressBar;
+class QLabel;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+class TAdvStatusBar;
+class TBevel;
+class TDBEdit;
+class TDBGrid;
+class TPageControl;
+class TPanel;
+class TToolBar;
+class TXPMenu;
+
+// The deduction entry window: three pages (payments, partner share and payee, overview) over the data
+// module's tables, a tool bar with the calculators and the delete button, and the menu "Aangifte".
+class TFrm_Hoofd : public TForm, public DataModuleView {
+    Q_OBJECT
+
+public:
+    explicit TFrm_Hoofd(QWidget* parent = nullptr);
+    ~TFrm_Hoofd() override;
+
+    // Controls, by the names the handlers use.
+    TToolBar* ToolBar;
+    QToolButton* SpeedButton1;
+    QToolButton* SpeedButton2;
+    QToolButton* SpeedButton3;
+    TPageControl* PageControl1;
+    QWidget* TabSheet_Alimentatie;
+    QWidget* TbSht_Alg;
+    QWidget* TbSht_Overzicht;
+    TDBGrid* DBGrid_Alimentatie;
+    QPlainTextEdit* Memo_Alimentatie;
+    TAdvStatusBar* StatusBar_Alimentatie;
+    QProgressBar* ProgressBar_Alimentatie;
+    TAdvStatusBar* StatusBar_Aandeel;
+    TPanel* Panel_Alg;
+    QLabel* Label3;
+    QLabel* Label9;
+    QLabel* Label11;
+    QLabel* Label12;
+    QLabel* Label13;
+    QLabel* Label14;
+    QLabel* Label16;
+    QLabel* Label17;
+    QLabel* Label15;
+    TDBEdit* DBEdit4;
+    TDBEdit* DBEditBET_AAN_NAAM;
+    TDBEdit* DBEditBET_AAN_ADRES;
+    TDBEdit* DBEditBET_AAN_POSTCODE;
+    TDBEdit* DBEditBET_AAN_WOONPLAATS;
+    TDBEdit* DBEditBET_AAN_LAND;
+    TDBEdit* DBEditBET_AAN_GEBDATUM;
+    TPanel* Panel_Overzicht;
+    QLabel* Label4;
+    QLabel* Label5;
+    QLabel* Label1;
+    QLabel* Label8;
+    QLabel* Label2;
+    QLabel* Label6;
+    QLabel* Label7;
+    TBevel* Bevel1;
+    TDBEdit* DBEdit1;
+    TDBEdit* DBEdit2;
+    TDBEdit* DBEdit5;
+    TDBEdit* DBEdit6;
+    TDBEdit* DBEdit3;
+    TDBEdit* DBEdit_Cat4;
+    TAdvStatusBar* StatusBar_Overzicht;
+    QProgressBar* ProgressBar1;
+    TPanel* Panel_Info;
+    QMenuBar* MainMenu1;
+    QMenu* Aangifte1;
+    QAction* Nieuw1;
+    QAction* Afsluiten1;
+    QAction* Help1;
+    GTDBForm* GTDBForm1;
+    TXPMenu* XPMenu1;
+
+    // Creation, lifecycle.
+    void FormCreate(TForm& sender);
+    void FormShow(TForm& sender);
+    void FormClose(TForm& sender, TCloseAction& action);
+    void HoldHostPosition(TForm& sender);
+    void CommitOnSystemCommand(TForm& sender, TSystemCommand command, bool& allow);
+    void Afsluiten1Click();
+
+    // Keyboard, grid and menu commands.
+    void FormKeyDown(TForm& sender, int& key, Qt::KeyboardModifiers shift);
+    void DBGrid_AlimentatieEnter();
+    void DBGrid_AlimentatieExit();
+    void Memo_AlimentatieEnter();
+    void Nieuw1Click();
+    void Help1Click();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+
+    // Pages, status bars, tool bar, resizing.
+    void PageControl1Changing(bool& allowChange);
+    void PageControl1Change();
+    void GTDBForm1GTOnActivate(TForm& sender);
+    void GTDBForm1GTOnResize(TForm& sender);
+    void StatusBar_AlimentatieDrawPanel(TAdvStatusBar& statusBar, int panel, const QRect& rect,
+                                        QPainter& canvas);
+    void StatusBar_OverzichtDrawPanel(TAdvStatusBar& statusBar, int panel, const QRect& rect,
+                                      QPainter& canvas);
+
+    // Field highlighting and input-error recovery.
+    void DBEditEnter(TDBEdit& sender);
+    void DBEditExit(TDBEdit& sender);
+    void DBEdit1Enter(TDBEdit& sender);
+    void DBEdit4KeyPress(TDBEdit& sender, QChar& key);
+    void HandleWindowError(QObject* sender, const std::exception& error);
+    bool RecoverInputError(const std::exception& error);
+    bool RecoverCellEditor();
+    bool RecoverDataEdit();
+    bool RecoverGridCell();
+
+    void DrawStatusNamePanels(TAdvStatusBar& statusBar, int panel, const QRect& rect, QPainter& canvas);
+    void PlaceProgressBar(QProgressBar& bar, TAdvStatusBar& statusBar, int panel, const QRect& rect);
+    void DrawToolBarBanner(const QString& text, const QColor& colour);
+
+    // The hint lines shown under the grid for each of its columns.
+    static QStringList HintLines(int column);
+
+    // DataModuleView
+    void SelectFirstGridColumn() override;
+    void SetStatusPanel0(StatusBar bar, const QString& text) override;
+    void SetProgressMaximum(int maximum) override;
+    void SetProgressPosition(int position) override;
+    void StepProgress() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void composeToolBar();
+    void composePaymentsPage();
+    void composeGeneralPage();
+    void composeOverviewPage();
+    void composeMenu();
+    void composeResizerAndMenuStyle();
+    void wireHandlers();
+
+    TErrorHandlerToken m_errorHandler = 0;
+    bool m_tablesOpened = false;
+};
+
+// The window of the most recent call.
+extern TFrm_Hoofd* Frm_Hoofd;

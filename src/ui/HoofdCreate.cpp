@@ -1,0 +1,117 @@
+// Creation of the deduction window: event wiring and the settings it takes when it is made.
+#include "Hoofd.h"
+#include "data/AliasPath.h"
+#include "platform/db/Session.h"
+#include "platform/sys/Exception.h"
+#include "platform/sys/Screen.h"
+#include "platform/ui/AdvStatusBar.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/GTDBForm.h"
+#include "platform/ui/XPMenu.h"
+#include "support/RegionalSettings.h"
+#include "support/RegistrySettings.h"
+#include "support/SuiteConstants.h"
+#include "ui/PageControl.h"
+#include "ui/ToolBar.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <limits>
+
+namespace {
+
+QString windowInfoKey() {
+    return QString(SuiteRegistryKey) + QString(WindowInfoSection);
+}
+
+} // namespace
+
+void TFrm_Hoofd::wireHandlers() {
+    GTDBForm1->GTOnCreate = [this](TForm& f) { FormCreate(f); };
+    GTDBForm1->GTOnShow = [this](TForm& f) { FormShow(f); };
+    GTDBForm1->GTOnClose = [this](TForm& f, TCloseAction& a) { FormClose(f, a); };
+    GTDBForm1->GTOnKeyDown = [this](TForm& f, int& key, Qt::KeyboardModifiers m) { FormKeyDown(f, key, m); };
+    GTDBForm1->GTOnActivate = [this](TForm& f) { GTDBForm1GTOnActivate(f); };
+    GTDBForm1->GTOnResize = [this](TForm& f) { GTDBForm1GTOnResize(f); };
+    OnMove = [this](TForm& f) { HoldHostPosition(f); };
+    OnSystemCommand = [this](TForm& f, TSystemCommand c, bool& allow) { CommitOnSystemCommand(f, c, allow); };
+
+    PageControl1->OnChanging = [this](bool& allow) { PageControl1Changing(allow); };
+    PageControl1->OnChange = [this] { PageControl1Change(); };
+
+    DBGrid_Alimentatie->OnEnter = [this] { DBGrid_AlimentatieEnter(); };
+    DBGrid_Alimentatie->OnExit = [this] { DBGrid_AlimentatieExit(); };
+    Memo_Alimentatie->installEventFilter(this);
+
+    StatusBar_Alimentatie->OnDrawPanel = [this](TAdvStatusBar& s, int p, const QRect& r, QPainter& c) {
+        StatusBar_AlimentatieDrawPanel(s, p, r, c);
+    };
+    StatusBar_Aandeel->OnDrawPanel = StatusBar_Alimentatie->OnDrawPanel;
+    StatusBar_Overzicht->OnDrawPanel = [this](TAdvStatusBar& s, int p, const QRect& r, QPainter& c) {
+        StatusBar_OverzichtDrawPanel(s, p, r, c);
+    };
+
+    for (TDBEdit* edit : {DBEdit4, DBEditBET_AAN_NAAM, DBEditBET_AAN_ADRES, DBEditBET_AAN_POSTCODE,
+                          DBEditBET_AAN_WOONPLAATS, DBEditBET_AAN_LAND, DBEditBET_AAN_GEBDATUM}) {
+        edit->OnEnter = [this](TDBEdit& e) { DBEditEnter(e); };
+        edit->OnExit = [this](TDBEdit& e) { DBEditExit(e); };
+    }
+    DBEdit4->OnKeyPress = [this](TDBEdit& e, QChar& key) { DBEdit4KeyPress(e, key); };
+    for (TDBEdit* edit : {DBEdit1, DBEdit2, DBEdit6, DBEdit_Cat4, DBEdit3, DBEdit5}) {
+        edit->OnEnter = [this](TDBEdit& e) { DBEdit1Enter(e); };
+    }
+
+    const auto guardedClick = [this](QAbstractButton* button, void (TFrm_Hoofd::*handler)()) {
+        connect(button, &QAbstractButton::clicked, this,
+                [this, handler] { Guarded(this, [&] { (this->*handler)(); }); });
+    };
+    guardedClick(SpeedButton1, &TFrm_Hoofd::SpeedButton1Click);
+    guardedClick(SpeedButton2, &TFrm_Hoofd::SpeedButton2Click);
+    guardedClick(SpeedButton3, &TFrm_Hoofd::SpeedButton3Click);
+    const auto guardedAction = [this](QAction* action, void (TFrm_Hoofd::*handler)()) {
+        connect(action, &QAction::triggered, this,
+                [this, handler] { Guarded(this, [&] { (this->*handler)(); }); });
+    };
+    guardedAction(Nieuw1, &TFrm_Hoofd::Nieuw1Click);
+    guardedAction(Afsluiten1, &TFrm_Hoofd::Afsluiten1Click);
+    guardedAction(Help1, &TFrm_Hoofd::Help1Click);
+}
+
+void TFrm_Hoofd::FormCreate(TForm&) {
+    ApplyRegionalSettings();
+    // The module's format settings are its own and are never reloaded from the system, so the Dutch
+    // values stay in force.
+
+    RemoveErrorHandler(m_errorHandler);
+    m_errorHandler = InstallErrorHandler(
+        this, [this](QObject* sender, const std::exception& error) { HandleWindowError(sender, error); });
+
+    GTDBForm1->SetFixedAspect(false);
+
+    setWindowIcon(QIcon(QStringLiteral(":/pga/Pijl")));
+
+    const QString key = windowInfoKey();
+    const QSize screen = PrimaryScreenSize();
+    SetLeft(ReadRegistryInteger(key, QStringLiteral("Left"), 0));
+    SetTop(ReadRegistryInteger(key, QStringLiteral("Top"), 0));
+    SetWidth(ReadRegistryInteger(key, QStringLiteral("Width"), screen.width()));
+    SetHeight(ReadRegistryInteger(key, QStringLiteral("Height"), screen.height()));
+
+    const qint32 tabHeight = ReadRegistryInteger(key, QStringLiteral("TabHeight"), 30);
+    if (tabHeight < std::numeric_limits<qint16>::min() || tabHeight > std::numeric_limits<qint16>::max()) {
+        throw ERangeError(QStringLiteral("Range check error"));
+    }
+    PageControl1->SetTabHeight(tabHeight);
+
+    ToolBar->SetColor(ColorFromWindowsValue(ToolBarColor));
+
+    XPMenu1->SetIconBackColor(ColorFromWindowsValue(MenuIconBackColor));
+    XPMenu1->SetSelectColor(ColorFromWindowsValue(MenuSelectColor));
+    XPMenu1->SetCheckedColor(ColorFromWindowsValue(MenuCheckedColor));
+    XPMenu1->SetColor(ColorFromWindowsValue(MenuColor));
+
+    Session().SetNetFileDir(GetAliasPath(QString(DatabaseAlias)));
+}

@@ -1,0 +1,249 @@
+// Keys, menu commands, tool-bar buttons, page changes, status panels and the tool-bar banner.
+#include "Hoofd.h"
+#include "data/CallContext.h"
+#include "data/Commits.h"
+#include "data/DataModule.h"
+#include "platform/db/Table.h"
+#include "platform/ui/AdvStatusBar.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/MessageBox.h"
+#include "support/HelpAndCalculator.h"
+#include "support/KeyFilters.h"
+#include "support/SuiteConstants.h"
+#include "ui/PageControl.h"
+#include "ui/ToolBar.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+
+namespace {
+
+bool isEditing(const TDataSet& dataSet) {
+    return dataSet.State() == TDataSetState::Edit || dataSet.State() == TDataSetState::Insert;
+}
+
+// Deletes the current row, saves and re-reads.
+void deleteCurrentRow(TTable& table) {
+    table.Delete();
+    table.FlushBuffers();
+    table.Refresh();
+}
+
+} // namespace
+
+bool TFrm_Hoofd::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Memo_Alimentatie && event->type() == QEvent::FocusIn) {
+        Guarded(this, [this] { Memo_AlimentatieEnter(); });
+    }
+    return TForm::eventFilter(watched, event);
+}
+
+void TFrm_Hoofd::FormKeyDown(TForm&, int& key, Qt::KeyboardModifiers) {
+    switch (key) {
+    case Qt::Key_F1:
+        OpenHelpFile();
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        SelectNext(true);
+        break;
+    case Qt::Key_Up:
+        SelectNext(false);
+        break;
+    case Qt::Key_PageDown:
+        PageControl1->SelectPage((PageControl1->currentIndex() + 1) % PageControl1->count());
+        break;
+    case Qt::Key_PageUp:
+        PageControl1->SelectPage((PageControl1->currentIndex() + PageControl1->count() - 1) %
+                                 PageControl1->count());
+        break;
+    case Qt::Key_Delete:
+        if (PageControl1->currentIndex() == 0 &&
+            ShowMessageBox(TMsgKind::Confirmation, QStringLiteral("Regel verwijderen ?")) == TMsgResult::Ok) {
+            DBGrid_Alimentatie->setFocus();
+            TTable& lines = *DataModule1->Tbl_Pga_Alimentatie;
+            if (lines.Active() && !lines.IsEmpty()) {
+                deleteCurrentRow(lines);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TFrm_Hoofd::DBGrid_AlimentatieEnter() {
+    if (DataModule1->Tbl_Pga_Alimentatie->Active()) {
+        DataModule1->Tbl_Pga_Alimentatie->Last();
+    }
+}
+
+void TFrm_Hoofd::DBGrid_AlimentatieExit() {
+    DBGrid_Alimentatie->repaint();
+    if (DataModule1->Tbl_Pga_Alimentatie->Active()) {
+        DataModule1->Tbl_Pga_Alimentatie->Refresh();
+    }
+}
+
+void TFrm_Hoofd::Memo_AlimentatieEnter() {
+    DBGrid_Alimentatie->setFocus();
+}
+
+void TFrm_Hoofd::Nieuw1Click() {
+    TTable& lines = *DataModule1->Tbl_Pga_Alimentatie;
+    if (PageControl1->currentIndex() == 0 && lines.Active() && !isEditing(lines)) {
+        lines.Append();
+    }
+}
+
+void TFrm_Hoofd::Help1Click() {
+    OpenHelpFile();
+}
+
+void TFrm_Hoofd::SpeedButton1Click() {
+    StartCalculator(QStringLiteral("EuroCalc"));
+}
+
+void TFrm_Hoofd::SpeedButton2Click() {
+    TTable& lines = *DataModule1->Tbl_Pga_Alimentatie;
+    if (PageControl1->currentIndex() == 0 && lines.Active() && !lines.IsEmpty()) {
+        deleteCurrentRow(lines);
+    }
+    TTable& general = *DataModule1->Tbl_Pga_AlimentatieAlg;
+    if (PageControl1->currentIndex() == 1 && general.Active() && !general.IsEmpty()) {
+        deleteCurrentRow(general);
+    }
+}
+
+void TFrm_Hoofd::SpeedButton3Click() {
+    StartCalculator(QStringLiteral("Calculator"));
+}
+
+void TFrm_Hoofd::PageControl1Changing(bool&) {
+    NoEmptyRecord(DBGrid_Alimentatie);
+    PostPendingTables();
+    if (PageControl1->currentIndex() == 0) {
+        DataModule1->ComputeCategoryTotals();
+    }
+}
+
+void TFrm_Hoofd::PageControl1Change() {
+    PostPendingTables();
+    switch (PageControl1->currentIndex()) {
+    case 0:
+        setWindowTitle(QStringLiteral("Alimentatie"));
+        DBGrid_Alimentatie->setFocus();
+        if (DataModule1->Tbl_Pga_Alimentatie->Active()) {
+            DataModule1->Tbl_Pga_Alimentatie->Last();
+        }
+        break;
+    case 1:
+        setWindowTitle(QStringLiteral("Alimentatie algemeen"));
+        DBEdit4->setFocus();
+        break;
+    case 2:
+        setWindowTitle(QStringLiteral("Overzicht Alimentatie"));
+        PageControl1->setFocus();
+        // A null total shows "0"; only the text changes, nothing is written.
+        for (TDBEdit* total : {DBEdit1, DBEdit2, DBEdit6, DBEdit_Cat4, DBEdit3, DBEdit5}) {
+            if (total->text().isEmpty()) {
+                total->setText(QStringLiteral("0"));
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TFrm_Hoofd::DrawStatusNamePanels(TAdvStatusBar& statusBar, int panel, const QRect& rect,
+                                      QPainter& canvas) {
+    statusBar.SetPanelStyle(1, TStatusPanelStyle::OwnerDraw);
+    statusBar.SetPanelStyle(2, TStatusPanelStyle::OwnerDraw);
+    if (panel != 1 && panel != 2) {
+        return;
+    }
+    QString text;
+    const TTable& taxpayers = *DataModule1->Tbl_Belastingplichtige;
+    const bool haveRow = taxpayers.Active() && !taxpayers.IsEmpty();
+    if (CallContext.DeclarantCode == 1) {
+        text = panel == 1 ? QLatin1Char(' ') +
+                                (haveRow ? taxpayers.FieldByName(QStringLiteral("CORRESP_NAAM")).AsString()
+                                         : QString())
+                          : QStringLiteral(" Bel.plichtige");
+    } else if (CallContext.DeclarantCode == 2) {
+        text = panel == 1
+                   ? QLatin1Char(' ') +
+                         (haveRow ? taxpayers.FieldByName(QStringLiteral("P_NAAM")).AsString() : QString())
+                   : QStringLiteral(" Partner");
+    }
+    canvas.setPen(Qt::black);
+    canvas.drawText(rect, Qt::AlignLeft | Qt::AlignTop, text);
+}
+
+void TFrm_Hoofd::PlaceProgressBar(QProgressBar& bar, TAdvStatusBar& statusBar, int panel, const QRect& rect) {
+    if (panel != 3) {
+        return;
+    }
+    statusBar.SetPanelStyle(3, TStatusPanelStyle::OwnerDraw);
+    const QRect wanted(rect.left(), rect.top(), rect.width(), statusBar.height() - 5);
+    if (bar.geometry() != wanted) {
+        bar.setGeometry(wanted);
+    }
+}
+
+void TFrm_Hoofd::StatusBar_AlimentatieDrawPanel(TAdvStatusBar& statusBar, int panel, const QRect& rect,
+                                                QPainter& canvas) {
+    DrawStatusNamePanels(statusBar, panel, rect, canvas);
+    // The progress bar belongs to the payments page's bar only, whichever bar is painted.
+    if (&statusBar == StatusBar_Alimentatie) {
+        PlaceProgressBar(*ProgressBar_Alimentatie, *StatusBar_Alimentatie, panel, rect);
+    }
+}
+
+void TFrm_Hoofd::StatusBar_OverzichtDrawPanel(TAdvStatusBar&, int panel, const QRect& rect,
+                                              QPainter& canvas) {
+    DrawStatusNamePanels(*StatusBar_Overzicht, panel, rect, canvas);
+    PlaceProgressBar(*ProgressBar1, *StatusBar_Overzicht, panel, rect);
+}
+
+void TFrm_Hoofd::GTDBForm1GTOnActivate(TForm&) {
+    const TTable& taxpayers = *DataModule1->Tbl_Belastingplichtige;
+    const QString partner = taxpayers.Active() && !taxpayers.IsEmpty()
+                                ? taxpayers.FieldByName(QStringLiteral("FISCAAL_PARTNER")).AsString()
+                                : QString();
+    if (partner == QLatin1String("J")) {
+        ToolBar->SetColor(QColor(0xFF, 0xFF, 0x00));
+        DrawToolBarBanner(QStringLiteral("BELASTINGPLICHTIGE & PARTNER"), Qt::black);
+    } else {
+        ToolBar->SetColor(ColorFromWindowsValue(NoPartnerToolBarColor));
+        DrawToolBarBanner(QStringLiteral("BELASTINGPLICHTIGE"), Qt::black);
+    }
+}
+
+void TFrm_Hoofd::DrawToolBarBanner(const QString& text, const QColor& colour) {
+    // Kept on the bar and painted at each of its paints, since Qt paints only inside paint events.
+    ToolBar->OnPaintOver = [this, text, colour](QPainter& canvas) {
+        QFont font = canvas.font();
+        font.setPointSize(14);
+        canvas.setFont(font);
+        const QFontMetrics metrics(font);
+        const int x =
+            ToolBar->width() - metrics.horizontalAdvance(text) - metrics.horizontalAdvance(text.left(1));
+        const int y = ToolBar->height() / 4;
+        canvas.setBackgroundMode(Qt::OpaqueMode);
+        canvas.setBackground(ToolBar->Color());
+        canvas.setPen(colour);
+        canvas.drawText(QRect(x, y, ToolBar->width() - x, ToolBar->height() - y),
+                        Qt::AlignLeft | Qt::AlignTop, text);
+    };
+    ToolBar->repaint();
+}
+
+void TFrm_Hoofd::GTDBForm1GTOnResize(TForm&) {
+    // The page tabs share the window's width.
+    PageControl1->SetTabWidth((Width() - 12) / 3);
+}

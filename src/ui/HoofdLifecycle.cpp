@@ -1,0 +1,122 @@
+// Showing, moving, system commands and closing: where the window meets the tables and the host.
+#include "Hoofd.h"
+#include "data/CallContext.h"
+#include "data/Commits.h"
+#include "data/DataModule.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Table.h"
+#include "platform/sys/Exception.h"
+#include "platform/sys/HostWindow.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/MessageBox.h"
+#include "ui/PageControl.h"
+
+namespace {
+
+// The detail tables in the order they are linked to the taxpayer, with their index.
+struct DetailLink {
+    TTable* table;
+    const char* index;
+};
+
+QList<DetailLink> detailLinks(TDataModule1& dm) {
+    return {{dm.Tbl_Pga_AlimentatieAlg, "Index_Pga_AlimentatieAlg"},
+            {dm.Tbl_Pga_Alimentatie, "Index_Pga_Alimentatie"},
+            {dm.Tbl_Totalen, "Index_Totalen"},
+            {dm.Tbl_B_EindTotalen, "Index_Totalen"},
+            {dm.Tbl_P_EindTotalen, "Index_Totalen"}};
+}
+
+void openIfClosed(TTable* table) {
+    if (!table->Active()) {
+        table->Open();
+    }
+}
+
+void closeIfOpen(TTable* table) {
+    if (table->Active()) {
+        table->Close();
+    }
+}
+
+} // namespace
+
+void TFrm_Hoofd::FormShow(TForm&) {
+    HideHostWindow(CallContext.HostWindow);
+    PageControl1->SetActivePage(0);
+    DBGrid_Alimentatie->SetDefaultRowHeight(20);
+
+    m_tablesOpened = false;
+    TDataModule1& dm = *DataModule1;
+    try {
+        for (TTable* table : {dm.Tbl_Belastingplichtige, dm.Tbl_Pga_Alimentatie, dm.Tbl_Pga_AlimentatieAlg,
+                              dm.Tbl_B_EindTotalen, dm.Tbl_P_EindTotalen}) {
+            openIfClosed(table);
+        }
+        dm.Tbl_Belastingplichtige->SetKey();
+        dm.Tbl_Belastingplichtige->FieldByName(QStringLiteral("ID")).SetAsInteger(CallContext.BelplichtigeId);
+        if (!dm.Tbl_Belastingplichtige->GotoKey()) {
+            ShowMessageBox(TMsgKind::Error, QStringLiteral("Kan record niet vinden"));
+            // Linked to whatever taxpayer row is current, the detail tables would show and change another
+            // taxpayer's rows; without a taxpayer they stay closed and the window shows nothing to edit.
+            for (const DetailLink& link : detailLinks(dm)) {
+                closeIfOpen(link.table);
+            }
+            return;
+        }
+        openIfClosed(dm.Tbl_Totalen);
+        for (const DetailLink& link : detailLinks(dm)) {
+            link.table->SetIndexName(QString::fromLatin1(link.index));
+            link.table->SetMasterSource(dm.DtSrc_Belastingplichtige);
+            link.table->SetMasterFields(QStringLiteral("ID"));
+        }
+        m_tablesOpened = true;
+        DBGrid_Alimentatie->setFocus();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception& error) {
+        ShowMessageBox(TMsgKind::Error, QStringLiteral("Fout bij openen tabellen \n\r") + error.Message());
+    }
+}
+
+void TFrm_Hoofd::HoldHostPosition(TForm&) {
+    if (Left() != CallContext.HostLeft) {
+        SetLeft(CallContext.HostLeft);
+    }
+    if (Top() != CallContext.HostTop) {
+        SetTop(CallContext.HostTop);
+    }
+}
+
+void TFrm_Hoofd::CommitOnSystemCommand(TForm&, TSystemCommand, bool& allow) {
+    try {
+        NoEmptyRecord(DBGrid_Alimentatie);
+    } catch (const EAbort&) {
+        // NoEmptyRecord has reported its error: the command is not carried out.
+        allow = false;
+        return;
+    }
+    CommitAndRecalculate(ActiveControl());
+}
+
+void TFrm_Hoofd::Afsluiten1Click() {
+    NoEmptyRecord(DBGrid_Alimentatie);
+    PostPendingTables();
+    CommitAndRecalculate(ActiveControl());
+    Close();
+}
+
+void TFrm_Hoofd::FormClose(TForm&, TCloseAction&) {
+    TDataModule1& dm = *DataModule1;
+    // Only tables that were opened and linked to the call's taxpayer receive a split; otherwise the
+    // window still closes and the host comes back.
+    if (m_tablesOpened) {
+        dm.WriteFinalTotals();
+    }
+    for (TTable* table : {dm.Tbl_Pga_Alimentatie, dm.Tbl_Totalen, dm.Tbl_B_EindTotalen, dm.Tbl_P_EindTotalen,
+                          dm.Tbl_Belastingplichtige}) {
+        closeIfOpen(table);
+    }
+    m_tablesOpened = false;
+    RestoreHostWindow(CallContext.HostWindow);
+}

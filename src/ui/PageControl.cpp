@@ -1,0 +1,84 @@
+#include "PageControl.h"
+
+#include "platform/ui/Application.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTabBar>
+
+TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent) {
+    tabBar()->installEventFilter(this);
+    installEventFilter(this);
+    connect(this, &QTabWidget::currentChanged, this, [this](int) {
+        Guarded(this, [this] {
+            if (OnChange && !m_silent) {
+                OnChange();
+            }
+        });
+    });
+    applyTabSize();
+}
+
+void TPageControl::SetTabHeight(int height) {
+    m_tabHeight = height;
+    applyTabSize();
+}
+
+void TPageControl::SetTabWidth(int width) {
+    m_tabWidth = width;
+    applyTabSize();
+}
+
+void TPageControl::applyTabSize() {
+    tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; height: %2px; }")
+                                .arg(qMax(0, m_tabWidth))
+                                .arg(qMax(0, m_tabHeight)));
+}
+
+bool TPageControl::requestChange(int index) {
+    if (index == currentIndex() || index < 0 || index >= count()) {
+        return false;
+    }
+    bool allow = true;
+    const bool ran = Guarded(this, [&] {
+        if (OnChanging) {
+            OnChanging(allow);
+        }
+    });
+    return ran && allow;
+}
+
+void TPageControl::SelectPage(int index) {
+    if (requestChange(index)) {
+        setCurrentIndex(index);
+    }
+}
+
+void TPageControl::SetActivePage(int index) {
+    m_silent = true;
+    setCurrentIndex(index);
+    m_silent = false;
+}
+
+bool TPageControl::eventFilter(QObject* watched, QEvent* event) {
+    // Clicks on a tab and Ctrl+(Shift+)Tab ask first, as the page is left.
+    if (watched == tabBar() && event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const int index = tabBar()->tabAt(mouse->position().toPoint());
+        if (index >= 0 && index != currentIndex()) {
+            SelectPage(index);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            (key->modifiers() & Qt::ControlModifier)) {
+            const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+            SelectPage((currentIndex() + (back ? count() - 1 : 1)) % count());
+            return true;
+        }
+    }
+    return QTabWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,62 @@
+#include "WindowFonts.h"
+
+#include <QWidget>
+
+QFont MakeFont(WindowFont font) {
+    const bool courier = font == WindowFont::F;
+    QFont f(courier ? QStringLiteral("Courier New") : QStringLiteral("MS Sans Serif"));
+    switch (font) {
+    case WindowFont::A:
+    case WindowFont::B:
+    case WindowFont::C:
+        f.setPixelSize(11);
+        break;
+    case WindowFont::D:
+        f.setPixelSize(12);
+        break;
+    case WindowFont::E:
+    case WindowFont::F:
+        f.setPixelSize(15);
+        break;
+    }
+    f.setBold(font != WindowFont::A);
+    return f;
+}
+
+QColor FontColor(WindowFont font) {
+    switch (font) {
+    case WindowFont::C:
+    case WindowFont::E:
+        return QColor(0xFF, 0xFF, 0xFF);
+    case WindowFont::F:
+        return QColor(0xFF, 0xFF, 0x00);
+    default:
+        return QColor();
+    }
+}
+
+void ApplyFont(QWidget* control, WindowFont font) {
+    control->setFont(MakeFont(font));
+    const QColor colour = FontColor(font);
+    if (colour.isValid()) {
+        QPalette p = control->palette();
+        p.setColor(QPalette::WindowText, colour);
+        p.setColor(QPalette::Text, colour);
+        p.setColor(QPalette::ButtonText, colour);
+        control->setPalette(p);
+    }
+}
+
+void RegisterFontSubstitutions() {
+    static const bool once = [] {
+        // The design sizes were made for these faces; the substitutes keep their metrics.
+        const QStringList sans{QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                               QStringLiteral("DejaVu Sans")};
+        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), sans);
+        QFont::insertSubstitutions(QStringLiteral("Tahoma"), sans);
+        QFont::insertSubstitutions(QStringLiteral("Courier New"),
+                                   {QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
+        return true;
+    }();
+    Q_UNUSED(once);
+}
