@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <vector>
@@ -46,7 +45,7 @@ public:
     TField& AddField(const QString& name, TFieldType type, int size = 0);
     TField& AddCalcField(const QString& name, TFieldType type);
     const std::vector<std::unique_ptr<TField>>& Fields() const { return m_fields; }
-    TField* FindField(const QString& name) const; // case-insensitive
+    TField* FindField(const QString& name) const;   // case-insensitive
     TField& FieldByName(const QString& name) const; // EDatabaseError when missing
 
     // Navigation; each first finishes the row being edited (CheckBrowseMode).
@@ -60,6 +59,15 @@ public:
     bool Bof() const;
     bool Eof() const;
     bool IsEmpty() const;
+
+    // For controls that show several rows at once (grids): the rows the dataset holds around the current
+    // one (the new row included while inserting), the current one's place among them (0-based), and a
+    // switch that makes the fields read one of those rows instead of the current record (-1 switches
+    // back). Nothing moves and no event fires.
+    int BufferedRecordCount() const;
+    int CurrentBufferIndex() const;
+    int DisplayRecord() const;
+    void SetDisplayRecord(int index);
 
     // Editing. Edit on an empty dataset starts an insert. Append first finishes the row being edited:
     // a modified row is posted, an unmodified new row is discarded.

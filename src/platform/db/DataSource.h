@@ -3,8 +3,8 @@
 #include "platform/db/DataSet.h"
 
 #include <QObject>
-
 #include <functional>
+#include <vector>
 
 class TDataSource;
 
@@ -72,7 +72,11 @@ private:
     void addLink(TDataLink* link);
     void removeLink(TDataLink* link);
 
+    std::vector<TDataLink*> linksSnapshot() const;
+    bool hasLink(TDataLink* link) const;
+
     TDataSet* m_dataSet = nullptr;
     bool m_autoEdit = true;
     std::vector<TDataLink*> m_links;
+    TDataSetState m_state = TDataSetState::Inactive; // as last reported to the links
 };

@@ -5,16 +5,15 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
-
 #include <functional>
 
 class TDataSet;
 
 // The stored field types of the host's tables.
 enum class TFieldType {
-    Integer, // long integer: 32-bit signed
-    AutoInc, // 32-bit signed, assigned by the database, never written
-    String,  // alpha(n): at most n characters; an empty text is stored as null
+    Integer,  // long integer: 32-bit signed
+    AutoInc,  // 32-bit signed, assigned by the database, never written
+    String,   // alpha(n): at most n characters; an empty text is stored as null
     Currency, // money: stored as floating point, read and written as Currency
     Date,
 };

@@ -4,7 +4,6 @@
 
 #include <QStringList>
 #include <QVariant>
-
 #include <map>
 
 // A named parameter of a query; every occurrence of the name in the text shares its value.

@@ -86,3 +86,51 @@ void DbTestEnv::WriteAliases(const QString& text) {
     }
     file.write(text.toUtf8());
 }
+
+std::unique_ptr<TTable> DbTestEnv::Taxpayers() {
+    auto table = std::make_unique<TTable>(nullptr, QStringLiteral("Tbl_Belastingplichtige"));
+    table->SetDatabaseName(QLatin1String(Alias));
+    table->SetTableName(QStringLiteral("Belplichtige.db"));
+    table->AddField(QStringLiteral("ID"), TFieldType::AutoInc).SetReadOnly(true);
+    table->AddField(QStringLiteral("CORRESP_NAAM"), TFieldType::String, 30);
+    table->AddField(QStringLiteral("P_NAAM"), TFieldType::String, 30);
+    table->AddField(QStringLiteral("FISCAAL_PARTNER"), TFieldType::String, 1);
+    return table;
+}
+
+std::unique_ptr<TTable> DbTestEnv::PaymentLines() {
+    auto table = std::make_unique<TTable>(nullptr, QStringLiteral("Tbl_Pga_Alimentatie"));
+    table->SetDatabaseName(QLatin1String(Alias));
+    table->SetTableName(QStringLiteral("Pga_Alimentatie"));
+    table->SetIndexName(QStringLiteral("Index_Pga_Alimentatie"));
+    table->AddField(QStringLiteral("ID"), TFieldType::Integer);
+    table->AddField(QStringLiteral("CAT"), TFieldType::String, 1);
+    table->AddField(QStringLiteral("OMSCHRIJVING"), TFieldType::String, 70);
+    table->AddField(QStringLiteral("BEDRAG"), TFieldType::Currency).SetDisplayFormat(QStringLiteral("#,0"));
+    table->AddField(QStringLiteral("AANGEVER"), TFieldType::String, 1);
+    return table;
+}
+
+std::unique_ptr<TTable> DbTestEnv::Totals() {
+    auto table = std::make_unique<TTable>(nullptr, QStringLiteral("Tbl_Totalen"));
+    table->SetDatabaseName(QLatin1String(Alias));
+    table->SetTableName(QStringLiteral("Tot_Pga"));
+    table->SetIndexName(QStringLiteral("Index_Totalen"));
+    table->AddField(QStringLiteral("ID"), TFieldType::Integer);
+    for (const char* name :
+         {"ALIMEN_CAT1", "ALIMEN_CAT2", "ALIMEN_CAT3", "ALIMEN_CAT4", "ALIMEN_CAT5", "ALIMENTATIE"}) {
+        table->AddField(QLatin1String(name), TFieldType::Currency).SetDisplayFormat(QStringLiteral("#,0"));
+    }
+    return table;
+}
+
+void DbTestEnv::AddTaxpayer(int id, const QString& name) {
+    Exec(QStringLiteral("INSERT INTO Belplichtige (ID, CORRESP_NAAM) VALUES (?, ?)"), {id, name});
+}
+
+void DbTestEnv::AddLine(int id, const QString& category, double amount, const QString& description) {
+    Exec(
+        QStringLiteral(
+            "INSERT INTO Pga_Alimentatie (ID, CAT, OMSCHRIJVING, BEDRAG, AANGEVER) VALUES (?, ?, ?, ?, '1')"),
+        {id, category, description.isEmpty() ? QVariant() : QVariant(description), amount});
+}

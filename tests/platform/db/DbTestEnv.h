@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/Table.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
@@ -30,6 +32,15 @@ public:
     // The small tables most tests use: a taxpayer table with an integer primary key, payment lines without
     // a primary key (as on the host) with a named index on ID, and a totals table.
     void CreateStandardTables();
+
+    // Datasets over the standard tables with the declared fields of the host's layout (not opened).
+    static std::unique_ptr<TTable> Taxpayers();
+    static std::unique_ptr<TTable> PaymentLines();
+    static std::unique_ptr<TTable> Totals();
+
+    // Adds a taxpayer and payment lines (category, amount) through the test's own connection.
+    void AddTaxpayer(int id, const QString& name);
+    void AddLine(int id, const QString& category, double amount, const QString& description = QString());
 
     // Writes the aliases file with the given INI text.
     void WriteAliases(const QString& text);

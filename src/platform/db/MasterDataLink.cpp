@@ -1,0 +1,44 @@
+#include "platform/db/MasterDataLink.h"
+
+MasterDataLink::MasterDataLink(Changed changed, IsMasterField isMasterField)
+    : m_changed(std::move(changed)), m_isMasterField(std::move(isMasterField)) {}
+
+void MasterDataLink::AttachQuietly(TDataSource* source) {
+    m_quiet = true;
+    try {
+        SetDataSource(source);
+    } catch (...) {
+        m_quiet = false;
+        throw;
+    }
+    m_quiet = false;
+}
+
+// While the master takes a search key its fields show the key, not a row: the detail waits.
+bool MasterDataLink::masterInKeyEntry() const {
+    return DataSource() != nullptr && DataSource()->State() == TDataSetState::SetKey;
+}
+
+void MasterDataLink::ActiveChanged() {
+    if (!m_quiet) {
+        m_changed(true);
+    }
+}
+
+void MasterDataLink::DataSetChanged() {
+    if (!m_quiet && !masterInKeyEntry()) {
+        m_changed(true);
+    }
+}
+
+void MasterDataLink::DataSetScrolled(int /*distance*/) {
+    if (!m_quiet && !masterInKeyEntry()) {
+        m_changed(false);
+    }
+}
+
+void MasterDataLink::RecordChanged(TField* field) {
+    if (!m_quiet && !masterInKeyEntry() && (field == nullptr || m_isMasterField(field))) {
+        m_changed(false);
+    }
+}

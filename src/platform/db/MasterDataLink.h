@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/db/DataSource.h"
+
+#include <functional>
+
+// A detail table's link to its master source: it reports when the master's current row may have changed,
+// with `force` when the master's rows changed as a whole.
+class MasterDataLink : public TDataLink {
+public:
+    using Changed = std::function<void(bool force)>;
+    using IsMasterField = std::function<bool(const TField*)>;
+
+    MasterDataLink(Changed changed, IsMasterField isMasterField);
+
+    // Attaches to a source without reporting it (the table re-reads once everything is set).
+    void AttachQuietly(TDataSource* source);
+
+protected:
+    void ActiveChanged() override;
+    void DataSetChanged() override;
+    void DataSetScrolled(int distance) override;
+    void RecordChanged(TField* field) override;
+
+private:
+    bool masterInKeyEntry() const;
+
+    Changed m_changed;
+    IsMasterField m_isMasterField;
+    bool m_quiet = false;
+};

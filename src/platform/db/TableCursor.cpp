@@ -1,0 +1,681 @@
+#include "platform/db/TableCursor.h"
+
+#include "platform/db/DataSetImpl.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/DriverError.h"
+#include "platform/db/MasterDataLink.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
+#include "platform/sys/Exception.h"
+
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace {
+
+QStringList splitFieldList(const QString& fields) {
+    QStringList names;
+    for (const QString& part : fields.split(QLatin1Char(';'))) {
+        if (!part.trimmed().isEmpty()) {
+            names << part.trimmed();
+        }
+    }
+    return names;
+}
+
+} // namespace
+
+TableCursor::TableCursor(TTable& table)
+    : m_table(table), m_masterLink(std::make_unique<MasterDataLink>(
+                          [this](bool force) { masterChanged(force); },
+                          [this](const TField* field) { return isMasterField(field); })) {}
+
+TableCursor::~TableCursor() = default;
+
+QSqlDatabase TableCursor::database() const {
+    return Session().Database(m_table.DatabaseName());
+}
+
+const SqlDialect& TableCursor::dialect() const {
+    return Session().Dialect(m_table.DatabaseName());
+}
+
+QString TableCursor::context(const QString& what) const {
+    return m_table.impl().Prefix() + what.arg(m_physical.isEmpty() ? m_table.TableName() : m_physical);
+}
+
+// ---- layout ----
+
+QStringList TableCursor::resolveIndex(QSqlDatabase& db, const SqlDialect& d, const QString& table) const {
+    const QString logical = m_table.IndexName().trimmed();
+    if (logical.isEmpty()) {
+        return d.PrimaryKey(db, table);
+    }
+    // Index names are global to a database, so each table's logical index carries the table's name.
+    const std::vector<SqlDialect::IndexInfo> indexes = d.Indexes(db, table);
+    for (const QString& wanted : QStringList{table + QLatin1String("__") + logical, logical}) {
+        for (const SqlDialect::IndexInfo& index : indexes) {
+            if (index.Name.compare(wanted, Qt::CaseInsensitive) == 0) {
+                return index.Fields;
+            }
+        }
+    }
+    throw EDatabaseError(m_table.impl().Prefix() +
+                         QStringLiteral("Index '%1' not found for table '%2'").arg(logical, table));
+}
+
+int TableCursor::slotForColumn(const QString& column) const {
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        if (!m_slots[i].Column.isEmpty() && m_slots[i].Column.compare(column, Qt::CaseInsensitive) == 0) {
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+void TableCursor::Open() {
+    Close();
+    const QString logical = SqlDialect::StripTableExtension(m_table.TableName());
+    if (logical.isEmpty()) {
+        throw EDatabaseError(m_table.impl().Prefix() + QLatin1String("No table name given"));
+    }
+    QSqlDatabase db = database();
+    const SqlDialect& d = dialect();
+    const std::optional<QString> physical = d.FindTable(db, logical);
+    if (!physical) {
+        throw EDatabaseError(m_table.impl().Prefix() +
+                             QStringLiteral("Table '%1' does not exist in database '%2'")
+                                 .arg(m_table.TableName(), m_table.DatabaseName()));
+    }
+    const QStringList columns = d.Columns(db, *physical);
+    const std::vector<SqlDialect::IdentityPart> identity = d.RowIdentity(db, *physical);
+    const QStringList indexFields = resolveIndex(db, d, *physical);
+
+    std::vector<Slot> layout;
+    QHash<const TField*, int> fieldSlots;
+    std::vector<int> writable;
+    auto findSlot = [&layout](const QString& column) {
+        for (size_t i = 0; i < layout.size(); ++i) {
+            if (!layout[i].Column.isEmpty() && layout[i].Column.compare(column, Qt::CaseInsensitive) == 0) {
+                return int(i);
+            }
+        }
+        return -1;
+    };
+    for (const auto& field : m_table.Fields()) {
+        if (field->Calculated()) {
+            continue;
+        }
+        const auto column = std::find_if(columns.begin(), columns.end(), [&](const QString& c) {
+            return c.compare(field->FieldName(), Qt::CaseInsensitive) == 0;
+        });
+        if (column == columns.end()) {
+            throw EDatabaseError(
+                m_table.impl().Prefix() +
+                QStringLiteral("Field '%1' not found in table '%2'").arg(field->FieldName(), *physical));
+        }
+        int slot = findSlot(*column);
+        if (slot < 0) {
+            slot = int(layout.size());
+            layout.push_back(Slot{*column, d.QuoteIdentifier(*column)});
+            if (field->DataType() != TFieldType::AutoInc) {
+                writable.push_back(slot);
+            }
+        }
+        fieldSlots.insert(field.get(), slot);
+    }
+    std::vector<int> identitySlots;
+    for (const SqlDialect::IdentityPart& part : identity) {
+        int slot = part.Column.isEmpty() ? -1 : findSlot(part.Column);
+        if (slot < 0) {
+            slot = int(layout.size());
+            layout.push_back(Slot{part.Column, part.Expression});
+        }
+        identitySlots.push_back(slot);
+    }
+    std::vector<int> indexSlots;
+    for (const QString& column : indexFields) {
+        int slot = findSlot(column);
+        if (slot < 0) {
+            slot = int(layout.size());
+            layout.push_back(Slot{column, d.QuoteIdentifier(column)});
+        }
+        indexSlots.push_back(slot);
+    }
+    std::vector<int> orderSlots = indexSlots;
+    for (const int slot : identitySlots) {
+        if (std::find(orderSlots.begin(), orderSlots.end(), slot) == orderSlots.end()) {
+            orderSlots.push_back(slot);
+        }
+    }
+
+    QStringList expressions;
+    for (const Slot& slot : layout) {
+        expressions << slot.Expression;
+    }
+    QStringList asc;
+    QStringList desc;
+    for (const int slot : orderSlots) {
+        asc << d.OrderTerm(layout[size_t(slot)].Expression, false);
+        desc << d.OrderTerm(layout[size_t(slot)].Expression, true);
+    }
+
+    m_physical = *physical;
+    m_slots = std::move(layout);
+    m_fieldSlots = std::move(fieldSlots);
+    m_writable = std::move(writable);
+    m_identitySlots = std::move(identitySlots);
+    m_indexSlots = std::move(indexSlots);
+    m_orderSlots = std::move(orderSlots);
+    m_select = QLatin1String("SELECT ") + expressions.join(QLatin1String(", ")) + QLatin1String(" FROM ") +
+               d.QuoteIdentifier(m_physical);
+    m_orderAsc = QLatin1String(" ORDER BY ") + asc.join(QLatin1String(", "));
+    m_orderDesc = QLatin1String(" ORDER BY ") + desc.join(QLatin1String(", "));
+    m_open = true;
+    try {
+        m_range = masterValues();
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void TableCursor::Close() {
+    m_open = false;
+    m_physical.clear();
+    m_slots.clear();
+    m_fieldSlots.clear();
+    m_writable.clear();
+    m_identitySlots.clear();
+    m_indexSlots.clear();
+    m_orderSlots.clear();
+    m_select.clear();
+    m_range.reset();
+}
+
+int TableCursor::SlotOf(const TField& field) const {
+    return m_fieldSlots.value(&field, -1);
+}
+
+QStringList TableCursor::IndexFieldNames() {
+    QStringList columns;
+    if (m_open) {
+        for (const int slot : m_indexSlots) {
+            columns << m_slots[size_t(slot)].Column;
+        }
+    } else {
+        QSqlDatabase db = database();
+        const SqlDialect& d = dialect();
+        const std::optional<QString> physical =
+            d.FindTable(db, SqlDialect::StripTableExtension(m_table.TableName()));
+        if (!physical) {
+            throw EDatabaseError(m_table.impl().Prefix() +
+                                 QStringLiteral("Table '%1' does not exist in database '%2'")
+                                     .arg(m_table.TableName(), m_table.DatabaseName()));
+        }
+        columns = resolveIndex(db, d, *physical);
+    }
+    // Declared fields answer by their own names.
+    for (QString& column : columns) {
+        if (const TField* field = m_table.FindField(column)) {
+            column = field->FieldName();
+        }
+    }
+    return columns;
+}
+
+// ---- master link ----
+
+void TableCursor::SetMasterSource(TDataSource* source) {
+    m_masterLink->AttachQuietly(source);
+}
+
+bool TableCursor::isMasterField(const TField* field) const {
+    for (const QString& name : splitFieldList(m_table.MasterFields())) {
+        if (field->FieldName().compare(name, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<std::vector<QVariant>> TableCursor::masterValues() const {
+    const QStringList names = splitFieldList(m_table.MasterFields());
+    TDataSource* source = m_table.MasterSource();
+    if (source == nullptr || names.isEmpty()) {
+        return std::nullopt;
+    }
+    if (names.size() > qsizetype(m_indexSlots.size())) {
+        throw EDatabaseError(
+            m_table.impl().Prefix() +
+            QStringLiteral("The index of table '%1' has fewer fields than the master fields '%2'")
+                .arg(m_physical, m_table.MasterFields()));
+    }
+    std::vector<QVariant> values;
+    TDataSet* master = source->DataSet();
+    for (const QString& name : names) {
+        if (master == nullptr) {
+            values.emplace_back();
+            continue;
+        }
+        const TField& field = master->FieldByName(name);
+        values.push_back(master->Active() ? master->impl().Read(field) : QVariant());
+    }
+    return values;
+}
+
+void TableCursor::masterChanged(bool force) {
+    if (!m_open || !m_table.Active()) {
+        return;
+    }
+    const std::optional<std::vector<QVariant>> values = masterValues();
+    if (!force && values == m_range) {
+        return;
+    }
+    // The row being edited belongs to the old master row: finish it there.
+    m_table.impl().CheckBrowseMode();
+    m_range = masterValues();
+    m_table.impl().ReadFromStart();
+}
+
+void TableCursor::LinkChanged() {
+    if (!m_open || !m_table.Active()) {
+        return;
+    }
+    m_table.impl().CheckBrowseMode();
+    m_range = masterValues();
+    m_table.impl().ReadFromStart();
+}
+
+void TableCursor::InitNewRecord(TDataSet& dataSet) {
+    if (!m_range) {
+        return;
+    }
+    for (size_t i = 0; i < m_range->size(); ++i) {
+        if (!(*m_range)[i].isNull()) {
+            dataSet.impl().WriteNewRecordSlot(m_indexSlots[i], (*m_range)[i]);
+        }
+    }
+}
+
+// ---- conditions ----
+
+TableCursor::Condition TableCursor::both(const Condition& a, const Condition& b) {
+    if (a.Is == Condition::Kind::False || b.Is == Condition::Kind::False) {
+        return Condition::False();
+    }
+    if (a.Is == Condition::Kind::True) {
+        return b;
+    }
+    if (b.Is == Condition::Kind::True) {
+        return a;
+    }
+    return Condition::Sql(QLatin1Char('(') + a.Text + QLatin1String(" AND ") + b.Text + QLatin1Char(')'),
+                          a.Values + b.Values);
+}
+
+TableCursor::Condition TableCursor::either(const Condition& a, const Condition& b) {
+    if (a.Is == Condition::Kind::True || b.Is == Condition::Kind::True) {
+        return Condition::True();
+    }
+    if (a.Is == Condition::Kind::False) {
+        return b;
+    }
+    if (b.Is == Condition::Kind::False) {
+        return a;
+    }
+    return Condition::Sql(QLatin1Char('(') + a.Text + QLatin1String(" OR ") + b.Text + QLatin1Char(')'),
+                          a.Values + b.Values);
+}
+
+TableCursor::Condition TableCursor::keyEquals(int slot, const QVariant& value) const {
+    const QString& e = m_slots[size_t(slot)].Expression;
+    return value.isNull() ? Condition::Sql(e + QLatin1String(" IS NULL"))
+                          : Condition::Sql(e + QLatin1String(" = ?"), {value});
+}
+
+TableCursor::Condition TableCursor::rangeCondition() const {
+    if (!m_range) {
+        return Condition::True();
+    }
+    Condition condition;
+    for (size_t i = 0; i < m_range->size(); ++i) {
+        // A master without a key (none open, none current, a new row) owns no detail rows.
+        if ((*m_range)[i].isNull()) {
+            return Condition::False();
+        }
+        condition = both(condition, keyEquals(m_indexSlots[i], (*m_range)[i]));
+    }
+    return condition;
+}
+
+TableCursor::Condition TableCursor::identityCondition(const TRecord& row) const {
+    Condition condition;
+    for (const int slot : m_identitySlots) {
+        condition = both(condition, keyEquals(slot, row.Values[size_t(slot)]));
+    }
+    return condition;
+}
+
+// Rows after the anchor in the order (NULLs first), from order column `from` on.
+TableCursor::Condition TableCursor::after(const TRecord& anchor, size_t from, bool inclusive) const {
+    if (from == m_orderSlots.size()) {
+        return inclusive ? Condition::True() : Condition::False();
+    }
+    const int slot = m_orderSlots[from];
+    const QString& e = m_slots[size_t(slot)].Expression;
+    const QVariant& k = anchor.Values[size_t(slot)];
+    const Condition greater = k.isNull() ? Condition::Sql(e + QLatin1String(" IS NOT NULL"))
+                                         : Condition::Sql(e + QLatin1String(" > ?"), {k});
+    return either(greater, both(keyEquals(slot, k), after(anchor, from + 1, inclusive)));
+}
+
+TableCursor::Condition TableCursor::before(const TRecord& anchor, size_t from) const {
+    if (from == m_orderSlots.size()) {
+        return Condition::False();
+    }
+    const int slot = m_orderSlots[from];
+    const QString& e = m_slots[size_t(slot)].Expression;
+    const QVariant& k = anchor.Values[size_t(slot)];
+    const Condition less = k.isNull() ? Condition::False()
+                                      : Condition::Sql(QLatin1Char('(') + e + QLatin1String(" < ? OR ") + e +
+                                                           QLatin1String(" IS NULL)"),
+                                                       {k});
+    return either(less, both(keyEquals(slot, k), before(anchor, from + 1)));
+}
+
+// ---- reading ----
+
+std::vector<TRecord> TableCursor::select(const Condition& extra, bool descending, int limit) {
+    const Condition where = both(rangeCondition(), extra);
+    std::vector<TRecord> rows;
+    if (where.Is == Condition::Kind::False || limit <= 0) {
+        return rows;
+    }
+    const SqlDialect& d = dialect();
+    QString sql = m_select;
+    if (where.Is == Condition::Kind::Sql) {
+        sql += QLatin1String(" WHERE ") + where.Text;
+    }
+    sql += (descending ? m_orderDesc : m_orderAsc) + d.LimitClause(limit);
+    QSqlDatabase db = database();
+    QSqlQuery query(db);
+    ExecOrThrow(query, sql, where.Values, context(QStringLiteral("Cannot read table '%1'")));
+    const int n = int(m_slots.size());
+    while (query.next()) {
+        TRecord row;
+        row.Values.reserve(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            row.Values.push_back(query.value(i));
+        }
+        rows.push_back(std::move(row));
+    }
+    if (query.lastError().isValid()) {
+        ThrowDriverError(context(QStringLiteral("Cannot read table '%1'")), query.lastError());
+    }
+    return rows;
+}
+
+std::vector<TRecord> TableCursor::Fetch(From from, const TRecord* anchor, int limit) {
+    if (!m_open) {
+        return {};
+    }
+    switch (from) {
+    case From::Start:
+        return select(Condition::True(), false, limit);
+    case From::End: {
+        std::vector<TRecord> rows = select(Condition::True(), true, limit);
+        std::reverse(rows.begin(), rows.end());
+        return rows;
+    }
+    case From::After:
+    case From::AtOrAfter: {
+        const bool inclusive = from == From::AtOrAfter;
+        const int first = m_orderSlots.front();
+        const QString& e = m_slots[size_t(first)].Expression;
+        const QVariant& k = anchor->Values[size_t(first)];
+        if (!k.isNull()) {
+            // The leading bound lets the index start at the anchor.
+            return select(both(Condition::Sql(e + QLatin1String(" >= ?"), {k}), after(*anchor, 0, inclusive)),
+                          false, limit);
+        }
+        std::vector<TRecord> rows = select(
+            both(Condition::Sql(e + QLatin1String(" IS NULL")), after(*anchor, 1, inclusive)), false, limit);
+        if (int(rows.size()) < limit) {
+            std::vector<TRecord> more =
+                select(Condition::Sql(e + QLatin1String(" IS NOT NULL")), false, limit - int(rows.size()));
+            rows.insert(rows.end(), std::make_move_iterator(more.begin()),
+                        std::make_move_iterator(more.end()));
+        }
+        return rows;
+    }
+    case From::Before: {
+        const int first = m_orderSlots.front();
+        const QString& e = m_slots[size_t(first)].Expression;
+        const QVariant& k = anchor->Values[size_t(first)];
+        std::vector<TRecord> rows;
+        if (k.isNull()) {
+            rows =
+                select(both(Condition::Sql(e + QLatin1String(" IS NULL")), before(*anchor, 1)), true, limit);
+        } else {
+            const Condition lower =
+                either(Condition::Sql(e + QLatin1String(" < ?"), {k}),
+                       both(Condition::Sql(e + QLatin1String(" = ?"), {k}), before(*anchor, 1)));
+            rows = select(both(Condition::Sql(e + QLatin1String(" <= ?"), {k}), lower), true, limit);
+            if (int(rows.size()) < limit) {
+                std::vector<TRecord> nulls =
+                    select(Condition::Sql(e + QLatin1String(" IS NULL")), true, limit - int(rows.size()));
+                rows.insert(rows.end(), std::make_move_iterator(nulls.begin()),
+                            std::make_move_iterator(nulls.end()));
+            }
+        }
+        std::reverse(rows.begin(), rows.end());
+        return rows;
+    }
+    }
+    return {};
+}
+
+int TableCursor::count(const Condition& extra) {
+    const Condition where = both(rangeCondition(), extra);
+    if (where.Is == Condition::Kind::False) {
+        return 0;
+    }
+    QString sql = QLatin1String("SELECT COUNT(*) FROM ") + dialect().QuoteIdentifier(m_physical);
+    if (where.Is == Condition::Kind::Sql) {
+        sql += QLatin1String(" WHERE ") + where.Text;
+    }
+    QSqlDatabase db = database();
+    QSqlQuery query(db);
+    ExecOrThrow(query, sql, where.Values, context(QStringLiteral("Cannot count the rows of table '%1'")));
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
+int TableCursor::Count() {
+    return m_open ? count(Condition::True()) : 0;
+}
+
+int TableCursor::CountBefore(const TRecord& anchor) {
+    return m_open ? count(before(anchor, 0)) : 0;
+}
+
+std::optional<TRecord> TableCursor::ReRead(const TRecord& row, bool inRange) {
+    if (!m_open) {
+        return std::nullopt;
+    }
+    std::optional<std::vector<QVariant>> range;
+    if (!inRange) {
+        range.swap(m_range);
+    }
+    std::vector<TRecord> rows;
+    try {
+        rows = select(identityCondition(row), false, 1);
+    } catch (...) {
+        if (!inRange) {
+            m_range.swap(range);
+        }
+        throw;
+    }
+    if (!inRange) {
+        m_range.swap(range);
+    }
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    return std::move(rows.front());
+}
+
+std::optional<TRecord> TableCursor::FindKey(const TRecord& key, int keyCount) {
+    if (!m_open) {
+        return std::nullopt;
+    }
+    Condition condition;
+    for (int i = 0; i < keyCount && i < int(m_indexSlots.size()); ++i) {
+        condition =
+            both(condition, keyEquals(m_indexSlots[size_t(i)], key.Values[size_t(m_indexSlots[size_t(i)])]));
+    }
+    std::vector<TRecord> rows = select(condition, false, 1);
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    return std::move(rows.front());
+}
+
+bool TableCursor::SameRow(const TRecord& a, const TRecord& b) const {
+    for (const int slot : m_identitySlots) {
+        if (a.Values[size_t(slot)] != b.Values[size_t(slot)]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- writing ----
+
+TRecord TableCursor::Insert(const TRecord& row) {
+    QStringList columns;
+    QVariantList values;
+    for (const int slot : m_writable) {
+        columns << m_slots[size_t(slot)].Column;
+        values << row.Values[size_t(slot)];
+    }
+    // Index columns the dataset does not declare still get the master's values.
+    for (size_t slot = 0; slot < m_slots.size(); ++slot) {
+        if (!m_slots[slot].Column.isEmpty() && !row.Values[slot].isNull() &&
+            std::find(m_writable.begin(), m_writable.end(), int(slot)) == m_writable.end() &&
+            std::find_if(m_fieldSlots.begin(), m_fieldSlots.end(), [&](int s) { return s == int(slot); }) ==
+                m_fieldSlots.end()) {
+            columns << m_slots[slot].Column;
+            values << row.Values[slot];
+        }
+    }
+    QStringList returning;
+    for (const int slot : m_identitySlots) {
+        returning << m_slots[size_t(slot)].Expression;
+    }
+    const QString what = context(QStringLiteral("Cannot add a row to table '%1'"));
+    TRecord identity;
+    identity.Values.resize(m_slots.size());
+    {
+        QSqlDatabase db = database();
+        QSqlQuery query(db);
+        ExecOrThrow(query, dialect().InsertReturning(m_physical, columns, returning), values, what);
+        if (!query.next()) {
+            ThrowDriverError(what, query.lastError());
+        }
+        for (size_t i = 0; i < m_identitySlots.size(); ++i) {
+            identity.Values[size_t(m_identitySlots[i])] = query.value(int(i));
+        }
+        query.finish(); // ends the statement and with it the write
+    }
+    std::optional<TRecord> stored = ReRead(identity, false);
+    if (!stored) {
+        throw EDatabaseError(what + QLatin1String(": the new row cannot be read back"));
+    }
+    return std::move(*stored);
+}
+
+void TableCursor::rowConflict(const TRecord& original, const QString& what) {
+    const bool exists = ReRead(original, false).has_value();
+    throw EDatabaseError(what + QLatin1String(": ") +
+                         (exists ? QLatin1String("Record changed by another user")
+                                 : QLatin1String("Record deleted by another user")));
+}
+
+TRecord TableCursor::Update(const TRecord& original, const TRecord& edited) {
+    const SqlDialect& d = dialect();
+    QStringList assignments;
+    QVariantList values;
+    for (const int slot : m_writable) {
+        assignments << m_slots[size_t(slot)].Expression + QLatin1String(" = ?");
+        values << edited.Values[size_t(slot)];
+    }
+    if (assignments.isEmpty()) {
+        const QString& e = m_slots[size_t(m_identitySlots.front())].Expression;
+        assignments << e + QLatin1String(" = ") + e;
+    }
+    // The row must still be the one that was read: same identity, every column as it was.
+    Condition unchanged = identityCondition(original);
+    for (size_t slot = 0; slot < m_slots.size(); ++slot) {
+        if (!m_slots[slot].Column.isEmpty()) {
+            unchanged = both(unchanged, Condition::Sql(d.NullSafeEquals(m_slots[slot].Expression),
+                                                       {original.Values[slot]}));
+        }
+    }
+    const QString what = context(QStringLiteral("Cannot post to table '%1'"));
+    int changed = 0;
+    {
+        QSqlDatabase db = database();
+        QSqlQuery query(db);
+        ExecOrThrow(query,
+                    QLatin1String("UPDATE ") + d.QuoteIdentifier(m_physical) + QLatin1String(" SET ") +
+                        assignments.join(QLatin1String(", ")) + QLatin1String(" WHERE ") + unchanged.Text,
+                    values + unchanged.Values, what);
+        changed = query.numRowsAffected();
+    }
+    if (changed == 0) {
+        rowConflict(original, what);
+    }
+    // Where the identity is made of columns the user changed, the row is now found by the new values.
+    TRecord identity = original;
+    for (const int slot : m_identitySlots) {
+        if (std::find(m_writable.begin(), m_writable.end(), slot) != m_writable.end()) {
+            identity.Values[size_t(slot)] = edited.Values[size_t(slot)];
+        }
+    }
+    std::optional<TRecord> stored = ReRead(identity, false);
+    if (!stored) {
+        throw EDatabaseError(what + QLatin1String(": the row cannot be read back"));
+    }
+    return std::move(*stored);
+}
+
+void TableCursor::Remove(const TRecord& original) {
+    const SqlDialect& d = dialect();
+    Condition unchanged = identityCondition(original);
+    for (size_t slot = 0; slot < m_slots.size(); ++slot) {
+        if (!m_slots[slot].Column.isEmpty()) {
+            unchanged = both(unchanged, Condition::Sql(d.NullSafeEquals(m_slots[slot].Expression),
+                                                       {original.Values[slot]}));
+        }
+    }
+    const QString what = context(QStringLiteral("Cannot delete from table '%1'"));
+    int changed = 0;
+    {
+        QSqlDatabase db = database();
+        QSqlQuery query(db);
+        ExecOrThrow(query,
+                    QLatin1String("DELETE FROM ") + d.QuoteIdentifier(m_physical) + QLatin1String(" WHERE ") +
+                        unchanged.Text,
+                    unchanged.Values, what);
+        changed = query.numRowsAffected();
+    }
+    if (changed == 0) {
+        rowConflict(original, what);
+    }
+}
+
+void TableCursor::Flush() {
+    QSqlDatabase db = database();
+    dialect().Flush(db);
+}
