@@ -23,6 +23,24 @@ QStringList splitFieldList(const QString& fields) {
     return names;
 }
 
+// What the driver says to a statement that names the missing table or column, so that the engine's
+// message carries the driver's own words too.
+QString driverComplaint(QSqlDatabase& db, const QString& sql) {
+    QSqlQuery probe(db);
+    if (probe.prepare(sql) && probe.exec()) {
+        return QString();
+    }
+    return QLatin1String(": ") + DriverText(probe.lastError());
+}
+
+bool isPlainIdentifier(const QString& name) {
+    if (name.isEmpty() || !(name.at(0).isLetter() || name.at(0) == QLatin1Char('_'))) {
+        return false;
+    }
+    return std::all_of(name.begin(), name.end(),
+                       [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); });
+}
+
 } // namespace
 
 TableCursor::TableCursor(TTable& table)
@@ -83,9 +101,11 @@ void TableCursor::Open() {
     const SqlDialect& d = dialect();
     const std::optional<QString> physical = d.FindTable(db, logical);
     if (!physical) {
-        throw EDatabaseError(m_table.impl().Prefix() +
-                             QStringLiteral("Table '%1' does not exist in database '%2'")
-                                 .arg(m_table.TableName(), m_table.DatabaseName()));
+        throw EDatabaseError(
+            m_table.impl().Prefix() +
+            QStringLiteral("Table '%1' does not exist in database '%2'")
+                .arg(m_table.TableName(), m_table.DatabaseName()) +
+            driverComplaint(db, QLatin1String("SELECT * FROM ") + d.QuoteIdentifier(logical)));
     }
     const QStringList columns = d.Columns(db, *physical);
     const std::vector<SqlDialect::IdentityPart> identity = d.RowIdentity(db, *physical);
@@ -110,9 +130,16 @@ void TableCursor::Open() {
             return c.compare(field->FieldName(), Qt::CaseInsensitive) == 0;
         });
         if (column == columns.end()) {
+            // A quoted unknown name would pass for a text in some products: ask with the bare name.
+            const QString complaint =
+                isPlainIdentifier(field->FieldName())
+                    ? driverComplaint(db, QLatin1String("SELECT ") + field->FieldName() +
+                                              QLatin1String(" FROM ") + d.QuoteIdentifier(*physical))
+                    : QString();
             throw EDatabaseError(
                 m_table.impl().Prefix() +
-                QStringLiteral("Field '%1' not found in table '%2'").arg(field->FieldName(), *physical));
+                QStringLiteral("Field '%1' not found in table '%2'").arg(field->FieldName(), *physical) +
+                complaint);
         }
         int slot = findSlot(*column);
         if (slot < 0) {

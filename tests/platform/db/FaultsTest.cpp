@@ -1,0 +1,175 @@
+// Bad input and faults: each raises EDatabaseError with the driver's text and changes nothing.
+#include "DbTestEnv.h"
+#include "platform/db/Query.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
+#include "platform/sys/Exception.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTest>
+
+class FaultsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { Session().SetBusyTimeout(5000); }
+
+    void openFails_data();
+    void openFails();
+    void readOnlyDatabaseFile();
+    void lockedDatabase();
+};
+
+void FaultsTest::openFails_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("missing alias") << "alias"
+                                   << "Unknown database alias 'NOPE'";
+    QTest::newRow("missing database file") << "file"
+                                           << "unable to open database file";
+    QTest::newRow("missing table") << "table"
+                                   << "no such table: Pga_Bestaat_Niet";
+    QTest::newRow("missing field") << "field"
+                                   << "no such column: BESTAAT_NIET";
+}
+
+void FaultsTest::openFails() {
+    QFETCH(QString, fault);
+    QFETCH(QString, expected);
+    DbTestEnv env;
+    if (fault != QLatin1String("file")) {
+        env.CreateStandardTables();
+        env.AddLine(1, QStringLiteral("1"), 10);
+    }
+    auto table = DbTestEnv::PaymentLines();
+    if (fault == QLatin1String("alias")) {
+        table->SetDatabaseName(QStringLiteral("NOPE"));
+    } else if (fault == QLatin1String("table")) {
+        table->SetTableName(QStringLiteral("Pga_Bestaat_Niet.db"));
+    } else if (fault == QLatin1String("field")) {
+        table->AddField(QStringLiteral("BESTAAT_NIET"), TFieldType::String, 5);
+    }
+    try {
+        table->Open();
+        QFAIL("the open should have failed");
+    } catch (const EDatabaseError& error) {
+        QVERIFY2(error.Message().contains(expected), qPrintable(error.Message()));
+    }
+    QVERIFY(!table->Active());
+    if (fault == QLatin1String("file")) {
+        QVERIFY(!QFile::exists(env.DatabaseFile())); // never created behind the user's back
+    } else {
+        QCOMPARE(env.Scalar(QStringLiteral("SELECT count(*) FROM Pga_Alimentatie")).toInt(), 1);
+    }
+
+    // A query on the same fault fails alike.
+    TQuery query(nullptr, QStringLiteral("Qry"));
+    query.SetDatabaseName(table->DatabaseName());
+    query.SQL() << QStringLiteral("UPDATE \"%1\" SET BEDRAG = 0").arg(table->TableName());
+    if (fault == QLatin1String("field")) {
+        query.SQL() = QStringList{QStringLiteral("UPDATE \"Pga_Alimentatie\" SET BESTAAT_NIET = 0")};
+    }
+    try {
+        query.ExecSQL();
+        QFAIL("the statement should have failed");
+    } catch (const EDatabaseError& error) {
+        QVERIFY2(!error.Message().isEmpty(), "no text");
+    }
+    if (fault != QLatin1String("file")) {
+        QCOMPARE(env.Scalar(QStringLiteral("SELECT BEDRAG FROM Pga_Alimentatie")).toDouble(), 10.0);
+    }
+}
+
+void FaultsTest::readOnlyDatabaseFile() {
+    DbTestEnv env;
+    env.CreateStandardTables();
+    env.AddTaxpayer(1, QStringLiteral("Een"));
+    env.AddLine(1, QStringLiteral("1"), 10);
+    QVERIFY(
+        QFile::setPermissions(env.DatabaseFile(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+
+    auto table = DbTestEnv::Taxpayers();
+    table->Open(); // reading works
+    QCOMPARE(table->FieldByName(QStringLiteral("CORRESP_NAAM")).AsString(), QStringLiteral("Een"));
+    table->Edit();
+    table->FieldByName(QStringLiteral("CORRESP_NAAM")).SetAsString(QStringLiteral("Anders"));
+    try {
+        table->Post();
+        QFAIL("the post should have failed");
+    } catch (const EDatabaseError& error) {
+        QVERIFY2(error.Message().contains(QStringLiteral("readonly database")), qPrintable(error.Message()));
+    }
+    QCOMPARE(table->State(), TDataSetState::Edit);
+    table->Cancel();
+
+    auto lines = DbTestEnv::PaymentLines();
+    lines->Open();
+    lines->Append();
+    lines->FieldByName(QStringLiteral("BEDRAG")).SetAsInteger(5);
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, lines->Post());
+    lines->Cancel();
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, lines->Delete());
+
+    TQuery query(nullptr, QStringLiteral("Qry"));
+    query.SetDatabaseName(QLatin1String(DbTestEnv::Alias));
+    query.SQL() << QStringLiteral("UPDATE \"Pga_Alimentatie.db\" SET BEDRAG = 0");
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, query.ExecSQL());
+
+    QFile::setPermissions(env.DatabaseFile(), QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(env.Scalar(QStringLiteral("SELECT CORRESP_NAAM FROM Belplichtige")).toString(),
+             QStringLiteral("Een"));
+    QCOMPARE(env.Scalar(QStringLiteral("SELECT group_concat(BEDRAG) FROM Pga_Alimentatie")).toString(),
+             QStringLiteral("10.0"));
+}
+
+void FaultsTest::lockedDatabase() {
+    DbTestEnv env;
+    env.CreateStandardTables();
+    env.AddTaxpayer(1, QStringLiteral("Een"));
+    Session().SetBusyTimeout(200);
+    auto table = DbTestEnv::Taxpayers();
+    table->Open();
+    TDataAction action = TDataAction::Fail;
+    QString seen;
+    table->OnPostError = [&](TDataSet&, EDatabaseError& error, TDataAction& chosen) {
+        seen = error.Message();
+        chosen = action;
+    };
+
+    // Another connection holds the write lock while this one posts.
+    QSqlQuery other(env.Plain());
+    QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+    QVERIFY(other.exec(QStringLiteral("UPDATE Belplichtige SET P_NAAM = 'bezig' WHERE ID = 1")));
+    table->Edit(); // reading is not blocked
+    table->FieldByName(QStringLiteral("CORRESP_NAAM")).SetAsString(QStringLiteral("Anders"));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, table->Post());
+    QVERIFY2(seen.contains(QStringLiteral("database is locked")), qPrintable(seen));
+    QCOMPARE(table->State(), TDataSetState::Edit);
+    QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+    QCOMPARE(env.Scalar(QStringLiteral("SELECT CORRESP_NAAM FROM Belplichtige")).toString(),
+             QStringLiteral("Een"));
+
+    // Once the lock is gone the same post goes through.
+    table->Post();
+    QCOMPARE(env.Scalar(QStringLiteral("SELECT CORRESP_NAAM FROM Belplichtige")).toString(),
+             QStringLiteral("Anders"));
+
+    // A handler that retries waits for the lock to go: here the other connection gives up in between.
+    QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+    table->Edit();
+    table->FieldByName(QStringLiteral("CORRESP_NAAM")).SetAsString(QStringLiteral("Derde"));
+    int attempts = 0;
+    table->OnPostError = [&](TDataSet&, EDatabaseError&, TDataAction& chosen) {
+        ++attempts;
+        other.exec(QStringLiteral("ROLLBACK"));
+        chosen = TDataAction::Retry;
+    };
+    table->Post();
+    QCOMPARE(attempts, 1);
+    QCOMPARE(env.Scalar(QStringLiteral("SELECT CORRESP_NAAM FROM Belplichtige")).toString(),
+             QStringLiteral("Derde"));
+}
+
+QTEST_GUILESS_MAIN(FaultsTest)
+#include "FaultsTest.moc"

@@ -1,0 +1,214 @@
+// Rows changed or deleted by another connection after this dataset read them, and what another process sees
+// after save changes.
+#include "DbTestEnv.h"
+#include "platform/db/Table.h"
+#include "platform/sys/Exception.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+struct Seen {
+    int Calls = 0;
+    QString Message;
+};
+
+TDataSet::ErrorNotify recordInto(Seen& seen) {
+    return [&seen](TDataSet&, EDatabaseError& error, TDataAction&) {
+        ++seen.Calls;
+        seen.Message = error.Message();
+    };
+}
+
+} // namespace
+
+class LostUpdateTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void postAfterOtherConnectionWrote_data();
+    void postAfterOtherConnectionWrote();
+    void deleteAfterOtherConnectionChangedRow();
+    void editOfRowDeletedMeanwhile();
+    void unchangedRowStillPosts();
+    void otherProcessSeesRowAfterSaveChanges();
+
+private:
+    std::unique_ptr<TTable> openTable(const QString& kind);
+
+    std::unique_ptr<DbTestEnv> m_env;
+};
+
+void LostUpdateTest::init() {
+    m_env = std::make_unique<DbTestEnv>();
+    m_env->CreateStandardTables();
+    m_env->AddTaxpayer(1, QStringLiteral("Een"));
+    m_env->AddTaxpayer(2, QStringLiteral("Twee"));
+    m_env->AddLine(1, QStringLiteral("1"), 10, QStringLiteral("eerste"));
+    m_env->AddLine(1, QStringLiteral("2"), 20, QStringLiteral("tweede"));
+}
+
+void LostUpdateTest::cleanup() {
+    m_env.reset();
+}
+
+// "key": a table with a primary key; "rowid": a table without one, as the host's payment lines are.
+std::unique_ptr<TTable> LostUpdateTest::openTable(const QString& kind) {
+    std::unique_ptr<TTable> table =
+        kind == QLatin1String("key") ? DbTestEnv::Taxpayers() : DbTestEnv::PaymentLines();
+    table->Open();
+    return table;
+}
+
+void LostUpdateTest::postAfterOtherConnectionWrote_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("other");     // what the second connection does to the first row
+    QTest::addColumn<QString>("field");     // what this dataset changes
+    QTest::addColumn<QString>("check");     // the value that must survive, read by the test's connection
+    QTest::addColumn<QVariant>("survivor"); // ... and what it must be
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("key, changed") << "key"
+                                  << "UPDATE Belplichtige SET P_NAAM = 'Ander' WHERE ID = 1"
+                                  << "CORRESP_NAAM"
+                                  << "SELECT CORRESP_NAAM || '/' || P_NAAM FROM Belplichtige WHERE ID = 1"
+                                  << QVariant("Een/Ander") << "Record changed by another user";
+    QTest::newRow("key, same field") << "key"
+                                     << "UPDATE Belplichtige SET CORRESP_NAAM = 'Ander' WHERE ID = 1"
+                                     << "CORRESP_NAAM"
+                                     << "SELECT CORRESP_NAAM FROM Belplichtige WHERE ID = 1"
+                                     << QVariant("Ander") << "Record changed by another user";
+    QTest::newRow("key, deleted") << "key"
+                                  << "DELETE FROM Belplichtige WHERE ID = 1"
+                                  << "CORRESP_NAAM"
+                                  << "SELECT count(*) FROM Belplichtige" << QVariant(1)
+                                  << "Record deleted by another user";
+    QTest::newRow("rowid, changed")
+        << "rowid"
+        << "UPDATE Pga_Alimentatie SET BEDRAG = 11 WHERE CAT = '1'"
+        << "OMSCHRIJVING"
+        << "SELECT OMSCHRIJVING || '/' || BEDRAG FROM Pga_Alimentatie WHERE CAT = '1'"
+        << QVariant("eerste/11.0") << "Record changed by another user";
+    QTest::newRow("rowid, deleted") << "rowid"
+                                    << "DELETE FROM Pga_Alimentatie WHERE CAT = '1'"
+                                    << "OMSCHRIJVING"
+                                    << "SELECT group_concat(OMSCHRIJVING) FROM Pga_Alimentatie"
+                                    << QVariant("tweede") << "Record deleted by another user";
+}
+
+void LostUpdateTest::postAfterOtherConnectionWrote() {
+    QFETCH(QString, kind);
+    QFETCH(QString, other);
+    QFETCH(QString, field);
+    QFETCH(QString, check);
+    QFETCH(QVariant, survivor);
+    QFETCH(QString, expected);
+    auto table = openTable(kind);
+    Seen seen;
+    table->OnPostError = recordInto(seen);
+
+    table->Edit();
+    table->FieldByName(field).SetAsString(QStringLiteral("Mijn wijziging"));
+    m_env->Exec(other); // the second connection, after this dataset read the row
+    try {
+        table->Post();
+        QFAIL("the post should have failed");
+    } catch (const EDatabaseError& error) {
+        QVERIFY2(error.Message().contains(expected), qPrintable(error.Message()));
+    }
+    QCOMPARE(seen.Calls, 1);
+    QVERIFY2(seen.Message.contains(expected), qPrintable(seen.Message));
+    QCOMPARE(table->State(), TDataSetState::Edit); // the row stays being edited
+    QCOMPARE(m_env->Scalar(check).toString(), survivor.toString());
+
+    // Giving up the edit and reading again shows the other connection's data.
+    table->Cancel();
+    table->Refresh();
+    QVERIFY(table->FieldByName(field).AsString() != QStringLiteral("Mijn wijziging"));
+}
+
+void LostUpdateTest::deleteAfterOtherConnectionChangedRow() {
+    for (const QString& kind : {QStringLiteral("key"), QStringLiteral("rowid")}) {
+        auto table = openTable(kind);
+        Seen seen;
+        table->OnDeleteError = recordInto(seen);
+        m_env->Exec(kind == QLatin1String("key")
+                        ? QStringLiteral("UPDATE Belplichtige SET P_NAAM = 'X' WHERE ID = 1")
+                        : QStringLiteral("UPDATE Pga_Alimentatie SET BEDRAG = 12 WHERE CAT = '1'"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, table->Delete());
+        QCOMPARE(seen.Calls, 1);
+        QVERIFY2(seen.Message.contains(QStringLiteral("Record changed by another user")),
+                 qPrintable(seen.Message));
+        QCOMPARE(m_env
+                     ->Scalar(kind == QLatin1String("key")
+                                  ? QStringLiteral("SELECT count(*) FROM Belplichtige")
+                                  : QStringLiteral("SELECT count(*) FROM Pga_Alimentatie"))
+                     .toInt(),
+                 2);
+    }
+}
+
+void LostUpdateTest::editOfRowDeletedMeanwhile() {
+    auto table = openTable(QStringLiteral("key"));
+    Seen seen;
+    table->OnEditError = recordInto(seen);
+    m_env->Exec(QStringLiteral("DELETE FROM Belplichtige WHERE ID = 1"));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, table->Edit());
+    QCOMPARE(seen.Calls, 1);
+    QVERIFY2(seen.Message.contains(QStringLiteral("Record deleted by another user")),
+             qPrintable(seen.Message));
+    QCOMPARE(table->State(), TDataSetState::Browse);
+
+    // An edit started later takes the row as it is stored then.
+    table->Next();
+    m_env->Exec(QStringLiteral("UPDATE Belplichtige SET CORRESP_NAAM = 'Twee bis' WHERE ID = 2"));
+    table->Edit();
+    QCOMPARE(table->FieldByName(QStringLiteral("CORRESP_NAAM")).AsString(), QStringLiteral("Twee bis"));
+    table->FieldByName(QStringLiteral("P_NAAM")).SetAsString(QStringLiteral("Partner"));
+    table->Post();
+    QCOMPARE(
+        m_env->Scalar(QStringLiteral("SELECT CORRESP_NAAM || '/' || P_NAAM FROM Belplichtige WHERE ID = 2"))
+            .toString(),
+        QStringLiteral("Twee bis/Partner"));
+}
+
+void LostUpdateTest::unchangedRowStillPosts() {
+    // Money read back from floating point must compare equal to what is stored, or no post would pass.
+    m_env->Exec(QStringLiteral("UPDATE Pga_Alimentatie SET BEDRAG = 0.1 + 0.2 WHERE CAT = '1'"));
+    auto table = openTable(QStringLiteral("rowid"));
+    table->Edit();
+    table->FieldByName(QStringLiteral("AANGEVER")).SetAsString(QStringLiteral("2"));
+    table->Post();
+    QCOMPARE(m_env->Scalar(QStringLiteral("SELECT AANGEVER FROM Pga_Alimentatie WHERE CAT = '1'")).toString(),
+             QStringLiteral("2"));
+    QCOMPARE(m_env->Scalar(QStringLiteral("SELECT BEDRAG FROM Pga_Alimentatie WHERE CAT = '1'")).toDouble(),
+             0.1 + 0.2);
+}
+
+void LostUpdateTest::otherProcessSeesRowAfterSaveChanges() {
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    QVERIFY2(!shell.isEmpty(), "the sqlite3 shell is needed (scripts/deps installs it)");
+    auto table = openTable(QStringLiteral("rowid"));
+    table->Append();
+    table->FieldByName(QStringLiteral("ID")).SetAsInteger(2);
+    table->FieldByName(QStringLiteral("OMSCHRIJVING")).SetAsString(QStringLiteral("Nieuw van de module"));
+    table->FieldByName(QStringLiteral("BEDRAG")).SetAsInteger(345);
+    table->Post();
+    table->FlushBuffers();
+
+    QProcess process;
+    process.start(shell, {m_env->DatabaseFile(),
+                          QStringLiteral("SELECT OMSCHRIJVING, BEDRAG FROM Pga_Alimentatie WHERE ID = 2")});
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
+             QStringLiteral("Nieuw van de module|345.0"));
+}
+
+QTEST_GUILESS_MAIN(LostUpdateTest)
+#include "LostUpdateTest.moc"

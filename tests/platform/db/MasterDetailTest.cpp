@@ -1,0 +1,236 @@
+// Master links through named indexes and the set-key search.
+#include "DbTestEnv.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Table.h"
+#include "platform/sys/Exception.h"
+
+#include <QTest>
+
+namespace {
+
+// The (ID, CAT, BEDRAG) of every row the detail holds, in its order.
+QStringList rowsOf(TDataSet& detail) {
+    QStringList rows;
+    detail.First();
+    while (!detail.Eof()) {
+        rows << QStringLiteral("%1/%2/%3")
+                    .arg(detail.FieldByName(QStringLiteral("ID")).AsInteger())
+                    .arg(detail.FieldByName(QStringLiteral("CAT")).AsString())
+                    .arg(detail.FieldByName(QStringLiteral("BEDRAG")).AsInteger());
+        detail.Next();
+    }
+    return rows;
+}
+
+} // namespace
+
+class MasterDetailTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void detailHoldsOnlyTheMastersRows();
+    void newRowCarriesMasterIdBeforeNewRecordEvent();
+    void detailFollowsTheMaster();
+    void pendingDetailRowIsPostedWhenMasterMoves();
+    void setKeySearch_data();
+    void setKeySearch();
+    void findKeyInDetail();
+    void namesOfTablesAndIndexes_data();
+    void namesOfTablesAndIndexes();
+    void missingIndexRaises();
+
+private:
+    void link(TTable& detail) {
+        detail.SetMasterSource(m_masterSource.get());
+        detail.SetMasterFields(QStringLiteral("ID"));
+    }
+
+    std::unique_ptr<DbTestEnv> m_env;
+    std::unique_ptr<TTable> m_master;
+    std::unique_ptr<TDataSource> m_masterSource;
+};
+
+void MasterDetailTest::init() {
+    m_env = std::make_unique<DbTestEnv>();
+    m_env->CreateStandardTables();
+    m_env->AddTaxpayer(1, QStringLiteral("Een"));
+    m_env->AddTaxpayer(2, QStringLiteral("Twee"));
+    m_env->AddTaxpayer(3, QStringLiteral("Drie zonder regels"));
+    m_env->AddLine(2, QStringLiteral("3"), 30);
+    m_env->AddLine(1, QStringLiteral("2"), 20);
+    m_env->AddLine(2, QStringLiteral("1"), 10);
+    m_env->AddLine(1, QStringLiteral("1"), 11);
+    m_env->AddLine(4, QStringLiteral("1"), 99); // a line of nobody in the master
+    m_master = DbTestEnv::Taxpayers();
+    m_masterSource = std::make_unique<TDataSource>(nullptr, QStringLiteral("DtSrc_Belastingplichtige"));
+    m_masterSource->SetDataSet(m_master.get());
+    m_master->Open();
+}
+
+void MasterDetailTest::cleanup() {
+    m_masterSource.reset();
+    m_master.reset();
+    m_env.reset();
+}
+
+void MasterDetailTest::detailHoldsOnlyTheMastersRows() {
+    // Linked after opening, as the window does at show time.
+    auto detail = DbTestEnv::PaymentLines();
+    detail->Open();
+    QCOMPARE(detail->RecordCount(), 5);
+    link(*detail);
+    QCOMPARE(rowsOf(*detail), (QStringList{"1/1/11", "1/2/20"})); // ordered by the index (ID, CAT)
+    QCOMPARE(detail->RecordCount(), 2);
+
+    // Linked before opening.
+    auto other = DbTestEnv::PaymentLines();
+    link(*other);
+    other->Open();
+    QCOMPARE(rowsOf(*other), (QStringList{"1/1/11", "1/2/20"}));
+
+    // Unlinking shows every row again.
+    other->SetMasterFields(QString());
+    QCOMPARE(other->RecordCount(), 5);
+}
+
+void MasterDetailTest::newRowCarriesMasterIdBeforeNewRecordEvent() {
+    m_master->FindKey({3});
+    auto detail = DbTestEnv::PaymentLines();
+    link(*detail);
+    detail->Open();
+    QVERIFY(detail->IsEmpty());
+
+    QVariant idSeen;
+    detail->OnNewRecord = [&idSeen](TDataSet& d) { idSeen = d.FieldByName(QStringLiteral("ID")).Value(); };
+    detail->Append();
+    QCOMPARE(idSeen, QVariant(3));
+    QVERIFY(!detail->Modified()); // the master's value alone is no change
+    detail->FieldByName(QStringLiteral("BEDRAG")).SetAsInteger(40);
+    detail->Post();
+    QCOMPARE(m_env->Scalar(QStringLiteral("SELECT ID FROM Pga_Alimentatie WHERE BEDRAG = 40")).toInt(), 3);
+    QCOMPARE(rowsOf(*detail), QStringList{"3//40"});
+
+    // Edit on the empty detail of another taxpayer starts such a row as well.
+    m_master->FindKey({3});
+    m_env->Exec(QStringLiteral("DELETE FROM Pga_Alimentatie WHERE ID = 3"));
+    detail->Refresh();
+    QVERIFY(detail->IsEmpty());
+    detail->Edit();
+    QCOMPARE(detail->State(), TDataSetState::Insert);
+    QCOMPARE(detail->FieldByName(QStringLiteral("ID")).AsInteger(), 3);
+}
+
+void MasterDetailTest::detailFollowsTheMaster() {
+    auto detail = DbTestEnv::PaymentLines();
+    link(*detail);
+    detail->Open();
+    QCOMPARE(rowsOf(*detail), (QStringList{"1/1/11", "1/2/20"}));
+    m_master->Next();
+    QCOMPARE(rowsOf(*detail), (QStringList{"2/1/10", "2/3/30"}));
+    m_master->Next();
+    QVERIFY(detail->IsEmpty());
+    QVERIFY(m_master->FindKey({1}));
+    QCOMPARE(rowsOf(*detail), (QStringList{"1/1/11", "1/2/20"}));
+
+    // A closed master owns no rows.
+    m_master->Close();
+    QVERIFY(detail->IsEmpty());
+}
+
+void MasterDetailTest::pendingDetailRowIsPostedWhenMasterMoves() {
+    auto detail = DbTestEnv::PaymentLines();
+    link(*detail);
+    detail->Open();
+    detail->Append();
+    detail->FieldByName(QStringLiteral("CAT")).SetAsString(QStringLiteral("5"));
+    detail->FieldByName(QStringLiteral("BEDRAG")).SetAsInteger(55);
+    m_master->Next();
+    QCOMPARE(detail->State(), TDataSetState::Browse);
+    // The row belongs to the taxpayer it was entered for.
+    QCOMPARE(m_env->Scalar(QStringLiteral("SELECT ID FROM Pga_Alimentatie WHERE CAT = '5'")).toInt(), 1);
+    QCOMPARE(rowsOf(*detail), (QStringList{"2/1/10", "2/3/30"}));
+}
+
+void MasterDetailTest::setKeySearch_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("first") << 1 << true;
+    QTest::newRow("middle") << 2 << true;
+    QTest::newRow("last") << 3 << true;
+    QTest::newRow("missing") << 4 << false;
+    QTest::newRow("negative") << -1 << false;
+}
+
+void MasterDetailTest::setKeySearch() {
+    QFETCH(int, key);
+    QFETCH(bool, found);
+    m_master->Next(); // start on taxpayer 2
+    m_master->SetKey();
+    QCOMPARE(m_master->State(), TDataSetState::SetKey);
+    m_master->FieldByName(QStringLiteral("ID")).SetAsInteger(key);
+    QCOMPARE(m_master->GotoKey(), found);
+    QCOMPARE(m_master->State(), TDataSetState::Browse);
+    QCOMPARE(m_master->FieldByName(QStringLiteral("ID")).AsInteger(), found ? key : 2);
+
+    QCOMPARE(m_master->FindKey({key}), found);
+    QCOMPARE(m_master->FieldByName(QStringLiteral("ID")).AsInteger(), found ? key : 2);
+}
+
+void MasterDetailTest::findKeyInDetail() {
+    // The search stays within the master's rows: taxpayer 2 has no category 2.
+    auto detail = DbTestEnv::PaymentLines();
+    link(*detail);
+    detail->Open();
+    m_master->Next();
+    QVERIFY(detail->FindKey({2, QStringLiteral("3")}));
+    QCOMPARE(detail->FieldByName(QStringLiteral("BEDRAG")).AsInteger(), 30);
+    QVERIFY(!detail->FindKey({2, QStringLiteral("2")}));
+    QVERIFY(!detail->FindKey({1, QStringLiteral("2")}));
+    QCOMPARE(detail->FieldByName(QStringLiteral("BEDRAG")).AsInteger(), 30);
+    QCOMPARE(detail->IndexFieldNames(), (QStringList{"ID", "CAT"}));
+}
+
+void MasterDetailTest::namesOfTablesAndIndexes_data() {
+    QTest::addColumn<QString>("tableName");
+    QTest::addColumn<QString>("indexName");
+    QTest::newRow("plain") << "Tot_Pga"
+                           << "Index_Totalen";
+    QTest::newRow("extension") << "Tot_Pga.db"
+                               << "Index_Totalen";
+    QTest::newRow("extension upper case") << "TOT_PGA.DB"
+                                          << "index_totalen";
+}
+
+void MasterDetailTest::namesOfTablesAndIndexes() {
+    QFETCH(QString, tableName);
+    QFETCH(QString, indexName);
+    m_env->Exec(QStringLiteral("INSERT INTO Tot_Pga (ID, ALIMENTATIE) VALUES (1, 31), (2, 40)"));
+    auto totals = DbTestEnv::Totals();
+    totals->SetTableName(tableName);
+    totals->SetIndexName(indexName);
+    link(*totals);
+    totals->Open();
+    QCOMPARE(totals->RecordCount(), 1);
+    QCOMPARE(totals->FieldByName(QStringLiteral("ALIMENTATIE")).AsInteger(), 31);
+    QCOMPARE(totals->IndexFieldNames(), QStringList{"ID"});
+}
+
+void MasterDetailTest::missingIndexRaises() {
+    auto detail = DbTestEnv::PaymentLines();
+    detail->SetIndexName(QStringLiteral("Index_Bestaat_Niet"));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, detail->Open());
+    QVERIFY(!detail->Active());
+
+    // On an open table a bad index is refused and the old one stays.
+    detail->SetIndexName(QStringLiteral("Index_Pga_Alimentatie"));
+    detail->Open();
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, detail->SetIndexName(QStringLiteral("Index_Bestaat_Niet")));
+    QCOMPARE(detail->IndexName(), QStringLiteral("Index_Pga_Alimentatie"));
+    QCOMPARE(detail->RecordCount(), 5);
+}
+
+QTEST_GUILESS_MAIN(MasterDetailTest)
+#include "MasterDetailTest.moc"
