@@ -1,6 +1,7 @@
 #include "GTDBForm.h"
 
 #include "platform/sys/Screen.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/Form.h"
 
 #include <QAbstractItemView>
@@ -55,6 +56,7 @@ bool internalPart(const QWidget* w) {
 struct Plan {
     std::vector<std::pair<QWidget*, QRect>> geometries;
     std::vector<std::pair<QWidget*, QFont>> fonts;
+    std::vector<TDBGrid*> grids;
 };
 
 } // namespace
@@ -117,6 +119,13 @@ void GTDBForm::ScaleControls(double factorX, double factorY) {
         if (w->testAttribute(Qt::WA_SetFont) && !keepsFont) {
             plan.fonts.emplace_back(w, scaledFont(w->font(), factorY));
         }
+        if (auto* grid = qobject_cast<TDBGrid*>(w)) {
+            // Its title and column fonts are its own, apart from the widget's font.
+            if (!keepsFont) {
+                plan.grids.push_back(grid);
+            }
+            continue;
+        }
         if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
             // A grid's title font is its header's own font; the rest of a view is not made of controls.
             for (QHeaderView* header : view->findChildren<QHeaderView*>(Qt::FindDirectChildrenOnly)) {
@@ -134,6 +143,9 @@ void GTDBForm::ScaleControls(double factorX, double factorY) {
     }
     for (auto& [widget, font] : plan.fonts) {
         widget->setFont(font);
+    }
+    for (TDBGrid* grid : plan.grids) {
+        grid->ScaleFonts(factorY);
     }
     for (auto& [widget, rect] : plan.geometries) {
         widget->setGeometry(scaledRect(rect, factorX, factorY));
