@@ -45,7 +45,7 @@ void NoEmptyRecord(QWidget* control) {
         }
         bool empty = true;
         for (int i = 0; i < grid->ColumnCount(); ++i) {
-            if (TField* field = grid->ColumnField(i); field && !field->IsNull()) {
+            if (TField* field = grid->Column(i).Field(); field && !field->IsNull()) {
                 empty = false;
             }
         }

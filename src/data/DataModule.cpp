@@ -148,7 +148,22 @@ TDataModule1::TDataModule1(QObject* owner) : QObject(owner) {
     DataModuleCreate();
 }
 
-TDataModule1::~TDataModule1() = default;
+TDataModule1::~TDataModule1() {
+    // The components go one by one; none of their events may reach a half-destroyed module or a window.
+    m_view = nullptr;
+    for (TDataSource* source : findChildren<TDataSource*>(QString(), Qt::FindDirectChildrenOnly)) {
+        source->OnStateChange = nullptr;
+        source->OnDataChange = nullptr;
+    }
+    for (TDataSet* dataSet : findChildren<TDataSet*>(QString(), Qt::FindDirectChildrenOnly)) {
+        dataSet->OnCalcFields = nullptr;
+        try {
+            dataSet->Close();
+        } catch (const std::exception&) {
+            // Closing cannot be refused here; the connection goes with the session.
+        }
+    }
+}
 
 void TDataModule1::DataModuleCreate() {
     BindDatabaseAlias();

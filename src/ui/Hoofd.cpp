@@ -189,6 +189,10 @@ void TFrm_Hoofd::composePaymentsPage() {
     DBGrid_Alimentatie->setGeometry(-2, 0, 627, 217);
     DBGrid_Alimentatie->setFont(MakeFont(WindowFont::B));
     DBGrid_Alimentatie->SetTitleFont(MakeFont(WindowFont::D));
+    DBGrid_Alimentatie->SetOptions(TDBGridOptions(TDBGridOption::Editing) | TDBGridOption::Titles |
+                                   TDBGridOption::ColumnResize | TDBGridOption::RowLines |
+                                   TDBGridOption::Tabs | TDBGridOption::ConfirmDelete |
+                                   TDBGridOption::CancelOnExit);
     DBGrid_Alimentatie->SetDataSource(dm ? dm->DtSrc_Pga_Alimentatie : nullptr);
     const struct {
         const char* field;
@@ -208,7 +212,8 @@ void TFrm_Hoofd::composePaymentsPage() {
         column.SetAlignment(c.cell);
         column.SetTitleAlignment(c.title);
         column.SetTitleColor(QColor(0x00, 0x80, 0xC0));
-        column.SetTitleFont(MakeFont(WindowFont::E), FontColor(WindowFont::E));
+        column.SetTitleFont(MakeFont(WindowFont::E));
+        column.SetTitleFontColor(FontColor(WindowFont::E));
     }
 
     Memo_Alimentatie = new QPlainTextEdit(TabSheet_Alimentatie);

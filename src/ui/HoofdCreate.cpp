@@ -42,8 +42,8 @@ void TFrm_Hoofd::wireHandlers() {
     PageControl1->OnChanging = [this](bool& allow) { PageControl1Changing(allow); };
     PageControl1->OnChange = [this] { PageControl1Change(); };
 
-    DBGrid_Alimentatie->OnEnter = [this] { DBGrid_AlimentatieEnter(); };
-    DBGrid_Alimentatie->OnExit = [this] { DBGrid_AlimentatieExit(); };
+    DBGrid_Alimentatie->OnEnter = [this](TDBGrid&) { DBGrid_AlimentatieEnter(); };
+    DBGrid_Alimentatie->OnExit = [this](TDBGrid&) { DBGrid_AlimentatieExit(); };
     Memo_Alimentatie->installEventFilter(this);
 
     StatusBar_Alimentatie->OnDrawPanel = [this](TAdvStatusBar& s, int p, const QRect& r, QPainter& c) {

@@ -62,8 +62,8 @@ void DataEventsTest::componentsAreBoundToTheAlias() {
 
 void DataEventsTest::newLineCarriesTheTaxpayersId() {
     TestEnvironment env;
-    TDataModule1 dm;
     RecordingView view;
+    TDataModule1 dm;
     dm.SetView(&view);
     OpenForTaxpayer(dm, 3);
     QVERIFY(dm.Tbl_Pga_Alimentatie->IsEmpty());
@@ -134,8 +134,8 @@ void DataEventsTest::declarantCodeIsStampedOnEveryPost() {
 
 void DataEventsTest::stateChangesReachPanel0() {
     TestEnvironment env;
-    TDataModule1 dm;
     RecordingView view;
+    TDataModule1 dm;
     dm.SetView(&view);
     OpenForTaxpayer(dm, 1);
 

@@ -187,8 +187,8 @@ void TotalsTest::statementsChangeOnlyTheTaxpayersRow() {
 
 void TotalsTest::currentTotalsRunNoStatement() {
     TestEnvironment env;
-    TDataModule1 dm;
     RecordingView view;
+    TDataModule1 dm;
     dm.SetView(&view);
     OpenForTaxpayer(dm, 1);
     // Lines changed behind the module's back do not clear the flag.
@@ -202,8 +202,8 @@ void TotalsTest::currentTotalsRunNoStatement() {
 
 void TotalsTest::editedLineRecomputesAndStepsTheProgressBar() {
     TestEnvironment env;
-    TDataModule1 dm;
     RecordingView view;
+    TDataModule1 dm;
     dm.SetView(&view);
     OpenForTaxpayer(dm, 1);
     TotalsCurrent = true;
@@ -234,8 +234,8 @@ void TotalsTest::failureAtTheThirdStatement() {
     exec(env, QStringLiteral("UPDATE Pga_Alimentatie SET BEDRAG = BEDRAG + 1 WHERE ID = 1"));
     exec(env, QStringLiteral("CREATE TRIGGER refuse_cat3 BEFORE UPDATE OF ALIMEN_CAT3 ON Tot_Pga "
                              "BEGIN SELECT RAISE(ABORT, 'categorie 3 geweigerd'); END"));
-    TDataModule1 dm;
     RecordingView view;
+    TDataModule1 dm;
     dm.SetView(&view);
     OpenForTaxpayer(dm, 1);
     TotalsCurrent = false;
