@@ -1,0 +1,89 @@
+// Writes a picture of each page of the deduction window, shown for the first demo taxpayer on a
+// 1024 x 768 screen, so a person can look at the window without a display.
+#include "data/CallContext.h"
+#include "data/DataModule.h"
+#include "hostdb/HostDatabase.h"
+#include "platform/db/Session.h"
+#include "platform/sys/Screen.h"
+#include "ui/Hoofd.h"
+#include "ui/PageControl.h"
+#include "ui/WindowFonts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+void settle() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: pga-snapshot OUTDIR\n");
+        return 2;
+    }
+    const QString outDir = args.at(1);
+    if (!QDir().mkpath(outDir)) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(outDir));
+        return 1;
+    }
+
+    QTemporaryDir work;
+    const QString database = work.filePath(QStringLiteral("VAQ09.sqlite"));
+    hostdb::CreateDemoDatabaseFile(database);
+    const QString aliases = work.filePath(QStringLiteral("Aliases.ini"));
+    {
+        QFile file(aliases);
+        if (!file.open(QIODevice::WriteOnly)) {
+            return 1;
+        }
+        QTextStream(&file) << "[VAQ09]\nDriver=QSQLITE\nPath=\"" << work.path() << "\"\nDatabase=VAQ09.sqlite\n";
+    }
+    qputenv("VAQ_ALIASES", aliases.toLocal8Bit());
+    SetScreenSizeOverride(QSize(1024, 768));
+    RegisterFontSubstitutions();
+
+    int status = 0;
+    {
+        DataModule1 = new TDataModule1;
+        CallContext.BelplichtigeId = 1;
+        CallContext.DeclarantCode = 1;
+        auto* window = new TFrm_Hoofd;
+        CallContext.HostLeft = window->Left();
+        CallContext.HostTop = window->Top();
+        window->show();
+        window->activateWindow();
+        settle();
+        for (int page = 0; page < window->PageControl1->count(); ++page) {
+            window->PageControl1->SelectPage(page);
+            settle();
+            const QString file = QDir(outDir).filePath(QStringLiteral("page%1.png").arg(page));
+            if (!window->grab().save(file)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+                status = 1;
+            } else {
+                std::printf("%s\n", qPrintable(file));
+            }
+        }
+        window->hide();
+        delete window;
+        delete DataModule1;
+        DataModule1 = nullptr;
+    }
+    Session().CloseDatabases();
+    return status;
+}
