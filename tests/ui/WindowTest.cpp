@@ -10,12 +10,14 @@
 #include "platform/ui/XPMenu.h"
 #include "ui/Hoofd.h"
 #include "ui/PageControl.h"
+#include "ui/Panel.h"
 #include "ui/ToolBar.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QtTest>
 
