@@ -30,6 +30,8 @@ public:
     virtual void Open() = 0;
     virtual void Close() = 0;
     virtual bool CanModify() const = 0;
+    // The rows are a detail's rows of one master row: few, so the dataset keeps them whole.
+    virtual bool IsDetail() const = 0;
 
     virtual int SlotCount() const = 0;
     // The slot of a declared persistent field.

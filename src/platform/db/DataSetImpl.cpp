@@ -281,11 +281,14 @@ void TDataSet::Impl::positionLast() {
     m_eof = true;
 }
 
-void TDataSet::Impl::positionAt(const TRecord& anchor) {
+void TDataSet::Impl::positionAt(const TRecord& anchor, bool withRowsBefore) {
     std::vector<TRecord> after = fetch(DataCursor::From::AtOrAfter, &anchor, WindowChunk);
-    std::vector<TRecord> before = fetch(DataCursor::From::Before, &anchor, WindowChunk);
+    std::vector<TRecord> before;
+    if (withRowsBefore) {
+        before = fetch(DataCursor::From::Before, &anchor, WindowChunk);
+    }
     clearWindow();
-    m_moreBefore = int(before.size()) == WindowChunk;
+    m_moreBefore = !withRowsBefore || int(before.size()) == WindowChunk;
     m_moreAfter = int(after.size()) == WindowChunk;
     if (!m_moreBefore) {
         m_offset = 0;
@@ -804,11 +807,30 @@ bool TDataSet::Impl::GotoKey() {
     if (keyCount == 0) {
         return false;
     }
-    const std::optional<TRecord> found = m_cursor->FindKey(m_key, keyCount);
+    std::optional<TRecord> found = m_cursor->FindKey(m_key, keyCount);
     if (!found) {
         return false;
     }
-    positionAt(*found);
+    found->Calc.resize(size_t(m_calcCount));
+    calculate(*found);
+    const auto held = std::find_if(m_rows.begin(), m_rows.end(),
+                                   [&](const TRecord& row) { return m_cursor->SameRow(row, *found); });
+    if (held != m_rows.end()) {
+        // Already in the window: only the current row moves.
+        *held = std::move(*found);
+        m_cur = int(held - m_rows.begin());
+    } else if (m_cursor->IsDetail()) {
+        positionAt(*found); // a detail's rows stay whole
+    } else {
+        // In a large table only the row found is read now; its neighbours come when navigation asks.
+        clearWindow();
+        m_rows.push_back(std::move(*found));
+        m_cur = 0;
+        m_moreBefore = true;
+        m_moreAfter = true;
+    }
+    m_bof = false;
+    m_eof = false;
     notifyDataSetChanged();
     fire(q.AfterScroll);
     return true;

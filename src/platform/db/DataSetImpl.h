@@ -20,7 +20,7 @@ class TDataSource;
 // never read whole. A detail's few rows fit in one window.
 class TDataSet::Impl {
 public:
-    static constexpr int WindowChunk = 100;
+    static constexpr int WindowChunk = 50;
     static constexpr int MaxWindow = 4 * WindowChunk;
 
     explicit Impl(TDataSet& owner);
@@ -103,7 +103,7 @@ private:
     void clearWindow();
     void positionFirst();
     void positionLast();
-    void positionAt(const TRecord& anchor);
+    void positionAt(const TRecord& anchor, bool withRowsBefore = true);
     bool extendAfter();
     bool extendBefore();
     void endKeyEntry();

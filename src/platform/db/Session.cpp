@@ -4,6 +4,7 @@
 #include "platform/db/SqlDialect.h"
 #include "platform/sys/Exception.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -44,9 +45,17 @@ struct TSession::Connection {
 
 TSession::TSession() = default;
 
-TSession::~TSession() {
-    CloseDatabases();
+// Qt's own registry of connections may be gone by the time this static object is destroyed, so the
+// connections are closed when the application object goes (or by an explicit CloseDatabases).
+TSession::~TSession() = default;
+
+namespace {
+
+void closeSessionDatabases() {
+    TSession::Instance().CloseDatabases();
 }
+
+} // namespace
 
 TSession& TSession::Instance() {
     static TSession session;
@@ -149,8 +158,14 @@ QSqlDatabase TSession::Database(const QString& alias) {
         QSqlDatabase::removeDatabase(connection->Name);
         throw EDBEngineError(failure);
     }
+    static bool closeWithApplication = false;
+    if (!closeWithApplication && QCoreApplication::instance() != nullptr) {
+        qAddPostRoutine(closeSessionDatabases);
+        closeWithApplication = true;
+    }
     const QString name = connection->Name;
     m_connections.emplace(key, std::move(connection));
+    ++m_generation;
     return QSqlDatabase::database(name, false);
 }
 
@@ -173,4 +188,5 @@ void TSession::CloseDatabases() {
         QSqlDatabase::removeDatabase(connection->Name);
     }
     m_connections.clear();
+    ++m_generation;
 }

@@ -42,6 +42,10 @@ public:
     int BusyTimeout() const { return m_busyTimeoutMs; }
     void SetBusyTimeout(int milliseconds) { m_busyTimeoutMs = milliseconds; }
 
+    // Changes whenever a connection is opened or closed, so that what was learnt about a database through
+    // an earlier connection is not taken for this one's.
+    quint64 ConnectionGeneration() const { return m_generation; }
+
     // The engine's network control folder; empty leaves the default in force.
     QString NetFileDir() const { return m_netFileDir; }
     void SetNetFileDir(const QString& folder) { m_netFileDir = folder; }
@@ -54,6 +58,7 @@ private:
     std::map<QString, std::unique_ptr<Connection>> m_connections; // keyed by upper-case alias
     QString m_netFileDir;
     int m_busyTimeoutMs = 5000;
+    quint64 m_generation = 0;
 };
 
 // The session every dataset uses.

@@ -49,10 +49,14 @@ public:
     // Makes what was written durable and visible to other processes.
     virtual void Flush(QSqlDatabase& db) const = 0;
 
+    // A value that changes whenever the database's schema changes, for caching what the catalog said.
+    virtual QVariant SchemaStamp(QSqlDatabase& db) const = 0;
     // The catalog. Table lookup ignores letter case; column and index names come back as stored.
     virtual std::optional<QString> FindTable(QSqlDatabase& db, const QString& name) const = 0;
     virtual QStringList Columns(QSqlDatabase& db, const QString& table) const = 0;
     virtual QStringList PrimaryKey(QSqlDatabase& db, const QString& table) const = 0;
+    // The columns that can never hold NULL.
+    virtual QStringList NotNullColumns(QSqlDatabase& db, const QString& table) const = 0;
     virtual std::vector<IndexInfo> Indexes(QSqlDatabase& db, const QString& table) const = 0;
     // What picks out one row of the table: its primary key, or what the product offers where it has none.
     virtual std::vector<IdentityPart> RowIdentity(QSqlDatabase& db, const QString& table) const = 0;

@@ -78,6 +78,10 @@ void SqliteDialect::Flush(QSqlDatabase& db) const {
     }
 }
 
+QVariant SqliteDialect::SchemaStamp(QSqlDatabase& db) const {
+    return scalar(db, QStringLiteral("PRAGMA schema_version"), {}, QStringLiteral("Cannot read the catalog"));
+}
+
 std::optional<QString> SqliteDialect::FindTable(QSqlDatabase& db, const QString& name) const {
     const QVariant found = scalar(
         db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
@@ -103,6 +107,22 @@ QStringList SqliteDialect::PrimaryKey(QSqlDatabase& db, const QString& table) co
     QSqlQuery query(db);
     ExecOrThrow(query, QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"),
                 {table}, QStringLiteral("Cannot read the primary key of table '%1'").arg(table));
+    QStringList columns;
+    while (query.next()) {
+        columns << query.value(0).toString();
+    }
+    return columns;
+}
+
+QStringList SqliteDialect::NotNullColumns(QSqlDatabase& db, const QString& table) const {
+    // Declared NOT NULL, or the one INTEGER PRIMARY KEY, which is the row number itself.
+    QSqlQuery query(db);
+    ExecOrThrow(
+        query,
+        QStringLiteral(
+            "SELECT name FROM pragma_table_info(?) WHERE \"notnull\" OR (pk = 1 AND "
+            "upper(type) = 'INTEGER' AND (SELECT count(*) FROM pragma_table_info(?) WHERE pk > 0) = 1)"),
+        {table, table}, QStringLiteral("Cannot read the columns of table '%1'").arg(table));
     QStringList columns;
     while (query.next()) {
         columns << query.value(0).toString();

@@ -12,9 +12,11 @@ public:
     void Configure(QSqlDatabase& db) const override;
     void Flush(QSqlDatabase& db) const override;
 
+    QVariant SchemaStamp(QSqlDatabase& db) const override;
     std::optional<QString> FindTable(QSqlDatabase& db, const QString& name) const override;
     QStringList Columns(QSqlDatabase& db, const QString& table) const override;
     QStringList PrimaryKey(QSqlDatabase& db, const QString& table) const override;
+    QStringList NotNullColumns(QSqlDatabase& db, const QString& table) const override;
     std::vector<IndexInfo> Indexes(QSqlDatabase& db, const QString& table) const override;
     std::vector<IdentityPart> RowIdentity(QSqlDatabase& db, const QString& table) const override;
 

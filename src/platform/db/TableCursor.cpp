@@ -91,6 +91,19 @@ int TableCursor::slotForColumn(const QString& column) const {
     return -1;
 }
 
+QString TableCursor::layoutSignature() const {
+    QString signature = m_table.DatabaseName().toUpper() + QLatin1Char('|') + m_table.TableName() +
+                        QLatin1Char('|') + m_table.IndexName();
+    for (const auto& field : m_table.Fields()) {
+        signature += QStringLiteral("|%1:%2:%3:%4")
+                         .arg(quintptr(field.get()))
+                         .arg(field->FieldName())
+                         .arg(int(field->DataType()))
+                         .arg(field->Calculated() ? 1 : 0);
+    }
+    return signature;
+}
+
 void TableCursor::Open() {
     Close();
     const QString logical = SqlDialect::StripTableExtension(m_table.TableName());
@@ -99,6 +112,21 @@ void TableCursor::Open() {
     }
     QSqlDatabase db = database();
     const SqlDialect& d = dialect();
+    const QString signature = layoutSignature();
+    const QVariant stamp = d.SchemaStamp(db);
+    const quint64 generation = Session().ConnectionGeneration();
+    if (!m_physical.isEmpty() && signature == m_layoutSignature && stamp == m_layoutStamp &&
+        generation == m_layoutGeneration) {
+        m_open = true;
+        try {
+            m_range = masterValues();
+        } catch (...) {
+            Close();
+            throw;
+        }
+        return;
+    }
+    m_physical.clear();
     const std::optional<QString> physical = d.FindTable(db, logical);
     if (!physical) {
         throw EDatabaseError(
@@ -110,6 +138,10 @@ void TableCursor::Open() {
     const QStringList columns = d.Columns(db, *physical);
     const std::vector<SqlDialect::IdentityPart> identity = d.RowIdentity(db, *physical);
     const QStringList indexFields = resolveIndex(db, d, *physical);
+    const QStringList notNull = d.NotNullColumns(db, *physical);
+    auto nullable = [&notNull](const QString& column) {
+        return !column.isEmpty() && !notNull.contains(column, Qt::CaseInsensitive);
+    };
 
     std::vector<Slot> layout;
     QHash<const TField*, int> fieldSlots;
@@ -144,7 +176,7 @@ void TableCursor::Open() {
         int slot = findSlot(*column);
         if (slot < 0) {
             slot = int(layout.size());
-            layout.push_back(Slot{*column, d.QuoteIdentifier(*column)});
+            layout.push_back(Slot{*column, d.QuoteIdentifier(*column), nullable(*column)});
             if (field->DataType() != TFieldType::AutoInc) {
                 writable.push_back(slot);
             }
@@ -156,7 +188,7 @@ void TableCursor::Open() {
         int slot = part.Column.isEmpty() ? -1 : findSlot(part.Column);
         if (slot < 0) {
             slot = int(layout.size());
-            layout.push_back(Slot{part.Column, part.Expression});
+            layout.push_back(Slot{part.Column, part.Expression, nullable(part.Column)});
         }
         identitySlots.push_back(slot);
     }
@@ -165,7 +197,7 @@ void TableCursor::Open() {
         int slot = findSlot(column);
         if (slot < 0) {
             slot = int(layout.size());
-            layout.push_back(Slot{column, d.QuoteIdentifier(column)});
+            layout.push_back(Slot{column, d.QuoteIdentifier(column), nullable(column)});
         }
         indexSlots.push_back(slot);
     }
@@ -198,6 +230,9 @@ void TableCursor::Open() {
                d.QuoteIdentifier(m_physical);
     m_orderAsc = QLatin1String(" ORDER BY ") + asc.join(QLatin1String(", "));
     m_orderDesc = QLatin1String(" ORDER BY ") + desc.join(QLatin1String(", "));
+    m_layoutSignature = signature;
+    m_layoutStamp = stamp;
+    m_layoutGeneration = generation;
     m_open = true;
     try {
         m_range = masterValues();
@@ -208,15 +243,8 @@ void TableCursor::Open() {
 }
 
 void TableCursor::Close() {
+    // The layout stays for the next open.
     m_open = false;
-    m_physical.clear();
-    m_slots.clear();
-    m_fieldSlots.clear();
-    m_writable.clear();
-    m_identitySlots.clear();
-    m_indexSlots.clear();
-    m_orderSlots.clear();
-    m_select.clear();
     m_range.reset();
 }
 
@@ -443,31 +471,42 @@ std::vector<TRecord> TableCursor::select(const Condition& extra, bool descending
     return rows;
 }
 
+size_t TableCursor::firstFreeOrderColumn() const {
+    // A detail's first index fields all equal the master's values: the order starts after them.
+    return m_range ? std::min(m_range->size(), m_orderSlots.size()) : 0;
+}
+
 std::vector<TRecord> TableCursor::Fetch(From from, const TRecord* anchor, int limit) {
     if (!m_open) {
         return {};
     }
-    switch (from) {
-    case From::Start:
-        return select(Condition::True(), false, limit);
-    case From::End: {
-        std::vector<TRecord> rows = select(Condition::True(), true, limit);
-        std::reverse(rows.begin(), rows.end());
+    if (from == From::Start || from == From::End) {
+        std::vector<TRecord> rows = select(Condition::True(), from == From::End, limit);
+        if (from == From::End) {
+            std::reverse(rows.begin(), rows.end());
+        }
         return rows;
     }
-    case From::After:
-    case From::AtOrAfter: {
+    const size_t free = firstFreeOrderColumn();
+    if (free == m_orderSlots.size()) {
+        // The range holds one row at most.
+        return from == From::AtOrAfter ? select(Condition::True(), false, limit) : std::vector<TRecord>();
+    }
+    const int first = m_orderSlots[free];
+    const QString& e = m_slots[size_t(first)].Expression;
+    const QVariant& k = anchor->Values[size_t(first)];
+    if (from == From::After || from == From::AtOrAfter) {
         const bool inclusive = from == From::AtOrAfter;
-        const int first = m_orderSlots.front();
-        const QString& e = m_slots[size_t(first)].Expression;
-        const QVariant& k = anchor->Values[size_t(first)];
         if (!k.isNull()) {
             // The leading bound lets the index start at the anchor.
-            return select(both(Condition::Sql(e + QLatin1String(" >= ?"), {k}), after(*anchor, 0, inclusive)),
-                          false, limit);
+            return select(
+                both(Condition::Sql(e + QLatin1String(" >= ?"), {k}), after(*anchor, free, inclusive)), false,
+                limit);
         }
-        std::vector<TRecord> rows = select(
-            both(Condition::Sql(e + QLatin1String(" IS NULL")), after(*anchor, 1, inclusive)), false, limit);
+        // NULLs come first: the rest of the NULLs, then every value.
+        std::vector<TRecord> rows =
+            select(both(Condition::Sql(e + QLatin1String(" IS NULL")), after(*anchor, free + 1, inclusive)),
+                   false, limit);
         if (int(rows.size()) < limit) {
             std::vector<TRecord> more =
                 select(Condition::Sql(e + QLatin1String(" IS NOT NULL")), false, limit - int(rows.size()));
@@ -476,31 +515,24 @@ std::vector<TRecord> TableCursor::Fetch(From from, const TRecord* anchor, int li
         }
         return rows;
     }
-    case From::Before: {
-        const int first = m_orderSlots.front();
-        const QString& e = m_slots[size_t(first)].Expression;
-        const QVariant& k = anchor->Values[size_t(first)];
-        std::vector<TRecord> rows;
-        if (k.isNull()) {
-            rows =
-                select(both(Condition::Sql(e + QLatin1String(" IS NULL")), before(*anchor, 1)), true, limit);
-        } else {
-            const Condition lower =
-                either(Condition::Sql(e + QLatin1String(" < ?"), {k}),
-                       both(Condition::Sql(e + QLatin1String(" = ?"), {k}), before(*anchor, 1)));
-            rows = select(both(Condition::Sql(e + QLatin1String(" <= ?"), {k}), lower), true, limit);
-            if (int(rows.size()) < limit) {
-                std::vector<TRecord> nulls =
-                    select(Condition::Sql(e + QLatin1String(" IS NULL")), true, limit - int(rows.size()));
-                rows.insert(rows.end(), std::make_move_iterator(nulls.begin()),
-                            std::make_move_iterator(nulls.end()));
-            }
+    std::vector<TRecord> rows;
+    if (k.isNull()) {
+        rows = select(both(Condition::Sql(e + QLatin1String(" IS NULL")), before(*anchor, free + 1)), true,
+                      limit);
+    } else {
+        const Condition lower =
+            either(Condition::Sql(e + QLatin1String(" < ?"), {k}),
+                   both(Condition::Sql(e + QLatin1String(" = ?"), {k}), before(*anchor, free + 1)));
+        rows = select(both(Condition::Sql(e + QLatin1String(" <= ?"), {k}), lower), true, limit);
+        if (int(rows.size()) < limit && m_slots[size_t(first)].Nullable) {
+            std::vector<TRecord> nulls =
+                select(Condition::Sql(e + QLatin1String(" IS NULL")), true, limit - int(rows.size()));
+            rows.insert(rows.end(), std::make_move_iterator(nulls.begin()),
+                        std::make_move_iterator(nulls.end()));
         }
-        std::reverse(rows.begin(), rows.end());
-        return rows;
     }
-    }
-    return {};
+    std::reverse(rows.begin(), rows.end());
+    return rows;
 }
 
 int TableCursor::count(const Condition& extra) {
@@ -523,7 +555,7 @@ int TableCursor::Count() {
 }
 
 int TableCursor::CountBefore(const TRecord& anchor) {
-    return m_open ? count(before(anchor, 0)) : 0;
+    return m_open ? count(before(anchor, firstFreeOrderColumn())) : 0;
 }
 
 std::optional<TRecord> TableCursor::ReRead(const TRecord& row, bool inRange) {

@@ -26,6 +26,7 @@ public:
     void Open() override;
     void Close() override;
     bool CanModify() const override { return true; }
+    bool IsDetail() const override { return m_range.has_value(); }
 
     int SlotCount() const override { return int(m_slots.size()); }
     int SlotOf(const TField& field) const override;
@@ -54,6 +55,7 @@ private:
     struct Slot {
         QString Column;     // physical column; empty for a pseudo-column
         QString Expression; // as it goes into SQL
+        bool Nullable = true;
     };
 
     // A condition with its bound values; True and False fold away.
@@ -76,12 +78,14 @@ private:
     QString context(const QString& what) const;
     QStringList resolveIndex(QSqlDatabase& db, const SqlDialect& dialect, const QString& table) const;
     int slotForColumn(const QString& column) const;
+    QString layoutSignature() const;
 
     void masterChanged(bool force);
     bool isMasterField(const TField* field) const;
     // The master's values for the first index fields; nullopt when the table is not linked.
     std::optional<std::vector<QVariant>> masterValues() const;
 
+    size_t firstFreeOrderColumn() const;
     Condition rangeCondition() const;
     Condition identityCondition(const TRecord& row) const;
     Condition keyEquals(int slot, const QVariant& value) const;
@@ -107,4 +111,10 @@ private:
     QString m_orderDesc;
 
     std::optional<std::vector<QVariant>> m_range;
+
+    // What the layout above was resolved for; an open with the same inputs on an unchanged schema
+    // reuses it instead of asking the catalog again.
+    QString m_layoutSignature;
+    QVariant m_layoutStamp;
+    quint64 m_layoutGeneration = 0;
 };
