@@ -228,9 +228,7 @@ void TDBGrid::applyOptions() {
     setTabKeyNavigation(bool(m_options & TDBGridOption::Tabs));
     if (!(m_options & TDBGridOption::Editing)) {
         m_editorMode = false;
-        if (m_editor) {
-            m_editor->hide();
-        }
+        hideEditorWidget();
     }
     applyColumns();
     viewport()->update();
@@ -478,9 +476,7 @@ void TDBGrid::activeChanged() {
     const TDataSet* dataSet = DataSet();
     if (dataSet == nullptr || !dataSet->Active()) {
         m_editorMode = false;
-        if (m_editor) {
-            m_editor->hide();
-        }
+        hideEditorWidget();
     }
     applyColumns();
     fillEditor();
@@ -504,8 +500,9 @@ void TDBGrid::dataSetScrolled() {
 
 void TDBGrid::recordChanged(TField* field) {
     viewport()->update();
+    // The same cell: an unchanged text keeps the caret where the user put it.
     if (m_editor && !m_editor->CellModified() && (field == nullptr || field == SelectedField())) {
-        fillEditor();
+        fillEditor(false);
     }
 }
 
@@ -528,12 +525,12 @@ TDBGridInplaceEdit* TDBGrid::editor() {
     return m_editor.data();
 }
 
-void TDBGrid::fillEditor() {
+void TDBGrid::fillEditor(bool newCell) {
     if (!m_editor) {
         return;
     }
     const TField* field = SelectedField();
-    m_editor->Fill(field != nullptr ? field->EditText() : QString(), true);
+    m_editor->Fill(field != nullptr ? field->EditText() : QString(), newCell);
     const int maxLength = field != nullptr && field->DataType() == TFieldType::String && field->Size() > 0
                               ? field->Size()
                               : 32767;
@@ -596,13 +593,19 @@ void TDBGrid::SetEditorMode(bool on) {
         return;
     }
     m_editorMode = false;
-    if (m_editor && m_editor->isVisible()) {
-        const bool hadFocus = m_editor->hasFocus();
-        m_editor->hide();
-        if (hadFocus) {
-            setFocus(Qt::OtherFocusReason);
-        }
+    hideEditorWidget();
+}
+
+void TDBGrid::hideEditorWidget() {
+    if (!m_editor) {
+        return;
     }
+    // The focus goes to the grid first: hiding a focused widget would pass the focus on by a Tab, which
+    // the grid takes as a move to the next cell.
+    if (m_editor->hasFocus()) {
+        setFocus(Qt::OtherFocusReason);
+    }
+    m_editor->hide();
 }
 
 void TDBGrid::writeEditor() {
@@ -1074,9 +1077,7 @@ void TDBGrid::exitGrid() {
     }
     m_inside = false;
     m_editorMode = false;
-    if (m_editor) {
-        m_editor->hide();
-    }
+    hideEditorWidget();
     viewport()->update();
     if (OnExit) {
         OnExit(*this);

@@ -152,7 +152,8 @@ private:
     void writeEditor();
     void updateEditor();
     void placeEditor();
-    void fillEditor();
+    void hideEditorWidget();
+    void fillEditor(bool newCell = true);
     TDBGridInplaceEdit* editor();
     void applyOptions();
     void applyColumns();

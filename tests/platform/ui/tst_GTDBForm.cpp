@@ -1,6 +1,7 @@
 #include "RecordingMessageBoxes.h"
 #include "platform/sys/Exception.h"
 #include "platform/sys/Screen.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/GTDBForm.h"
 
@@ -27,6 +28,7 @@ struct DesignWindow {
     QTabWidget* pages = new QTabWidget(form.Client());
     QLineEdit* edit = nullptr;
     QLabel* fixedFont = new QLabel(QStringLiteral("vast"), form.Client());
+    TDBGrid* grid = nullptr;
 
     DesignWindow() {
         form.setFont(pixelFont(11));
@@ -39,6 +41,11 @@ struct DesignWindow {
         pages->addTab(page, QStringLiteral("Alimentatie"));
         edit = new QLineEdit(page);
         edit->setGeometry(126, 20, 121, 21);
+        grid = new TDBGrid(page);
+        grid->setGeometry(-2, 60, 627, 217);
+        grid->setFont(pixelFont(11, true));
+        grid->SetTitleFont(pixelFont(12, true));
+        grid->AddColumn(QStringLiteral("OMSCHRIJVING")).SetTitleFont(pixelFont(15, true));
         fixedFont->setGeometry(200, 24, 100, 13);
         fixedFont->setFont(pixelFont(11));
         fixedFont->setProperty("tag", 1);
@@ -109,6 +116,11 @@ void GTDBFormTest::creationScalesToTheScreen() {
     QVERIFY(w.label->font().bold());
     QCOMPARE(w.form.font().pixelSize(), edge(11, fy));
     QCOMPARE(w.edit->font().pixelSize(), edge(11, fy));
+    // A grid's title fonts scale with it.
+    QCOMPARE(w.grid->font().pixelSize(), edge(11, fy));
+    QCOMPARE(w.grid->TitleFont().pixelSize(), edge(12, fy));
+    QCOMPARE(w.grid->Column(0).TitleFont().pixelSize(), edge(15, fy));
+    QCOMPARE(w.grid->x(), edge(-2, fx));
     // The IgnoreTag control keeps its font size but not its place.
     QCOMPARE(w.fixedFont->font().pixelSize(), 11);
     QCOMPARE(w.fixedFont->x(), edge(200, fx));
