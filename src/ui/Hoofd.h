@@ -138,6 +138,11 @@ public:
     void DrawStatusNamePanels(TAdvStatusBar& statusBar, int panel, const QRect& rect, QPainter& canvas);
     void PlaceProgressBar(QProgressBar& bar, TAdvStatusBar& statusBar, int panel, const QRect& rect);
     void DrawToolBarBanner(const QString& text, const QColor& colour);
+    void SnapLabelHeights();
+    void LayoutPaymentsGrid(TDBGrid& grid);
+    static void FitGridColumns(TDBGrid& grid);
+    static int ScreenFactor();
+    void SizeStatusPanels(TAdvStatusBar& bar);
 
     // The hint lines shown under the grid for each of its columns.
     static QStringList HintLines(int column);

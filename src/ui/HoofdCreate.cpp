@@ -44,6 +44,9 @@ void TFrm_Hoofd::wireHandlers() {
 
     DBGrid_Alimentatie->OnEnter = [this](TDBGrid&) { DBGrid_AlimentatieEnter(); };
     DBGrid_Alimentatie->OnExit = [this](TDBGrid&) { DBGrid_AlimentatieExit(); };
+    DBGrid_Alimentatie->OnColEnter = [this](TDBGrid& grid) {
+        Memo_Alimentatie->setPlainText(HintLines(grid.SelectedIndex()).join(QLatin1Char('\n')));
+    };
     Memo_Alimentatie->installEventFilter(this);
 
     StatusBar_Alimentatie->OnDrawPanel = [this](TAdvStatusBar& s, int p, const QRect& r, QPainter& c) {

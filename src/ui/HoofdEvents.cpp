@@ -4,20 +4,25 @@
 #include "data/Commits.h"
 #include "data/DataModule.h"
 #include "platform/db/Table.h"
+#include "platform/sys/Exception.h"
+#include "platform/sys/Screen.h"
 #include "platform/ui/AdvStatusBar.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/MessageBox.h"
 #include "support/HelpAndCalculator.h"
 #include "support/KeyFilters.h"
+#include "support/RoundUp.h"
 #include "support/SuiteConstants.h"
 #include "ui/PageControl.h"
 #include "ui/ToolBar.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QStyle>
 
 namespace {
 
@@ -244,6 +249,87 @@ void TFrm_Hoofd::DrawToolBarBanner(const QString& text, const QColor& colour) {
 }
 
 void TFrm_Hoofd::GTDBForm1GTOnResize(TForm&) {
-    // The page tabs share the window's width.
+    SnapLabelHeights();
     PageControl1->SetTabWidth((Width() - 12) / 3);
+    LayoutPaymentsGrid(*DBGrid_Alimentatie);
+    for (TAdvStatusBar* bar : {StatusBar_Alimentatie, StatusBar_Aandeel, StatusBar_Overzicht}) {
+        SizeStatusPanels(*bar);
+    }
+}
+
+void TFrm_Hoofd::SnapLabelHeights() {
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (label->property("tag").toInt() != 0) {
+            continue;
+        }
+        // Labels size themselves to their text, as the scaled font needs.
+        int height = label->height();
+        if (height < 21) {
+            height = 18;
+        }
+        if (height >= 21 && height <= 35) {
+            height = 35;
+        }
+        if (height >= 36 && height <= 40) {
+            height = 40;
+        }
+        label->resize(label->sizeHint().width(), height);
+    }
+}
+
+int TFrm_Hoofd::ScreenFactor() {
+    return PrimaryScreenSize().width() / 640;
+}
+
+void TFrm_Hoofd::FitGridColumns(TDBGrid& grid) {
+    const int n = grid.ColumnCount();
+    if (n == 0) {
+        return;
+    }
+    const bool columnLines = grid.Options().testFlag(TDBGridOption::ColLines);
+    int total = 0;
+    for (int i = 0; i < n; ++i) {
+        total += grid.Column(i).Width();
+    }
+    if (columnLines) {
+        total += n;
+    }
+    int usable = grid.width() - grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (grid.Options().testFlag(TDBGridOption::Indicator)) {
+        usable -= columnLines ? 12 : 11;
+    }
+    if (grid.HasBorder()) {
+        usable -= grid.Ctl3D() ? 4 : 2;
+    }
+    if (usable == total) {
+        return;
+    }
+    const int change = usable > total ? (usable - total) / n : -((total - usable + n - 1) / n);
+    for (int i = 0; i < n; ++i) {
+        grid.Column(i).SetWidth(grid.Column(i).Width() + change);
+    }
+}
+
+void TFrm_Hoofd::LayoutPaymentsGrid(TDBGrid& grid) {
+    const int width = grid.width();
+    const int first = int(RoundUp(width * 0.06L));
+    const int last = int(RoundUp(width * 0.12L));
+    grid.Column(0).SetWidth(first);
+    grid.Column(2).SetWidth(last);
+    grid.Column(1).SetWidth(qMax(int(RoundUp(width * 0.60L)), width - first - last));
+    FitGridColumns(grid);
+    grid.resize(TabSheet_Alimentatie->width() - 2 * ScreenFactor(), TabSheet_Alimentatie->height() -
+                                                                        Memo_Alimentatie->height() -
+                                                                        StatusBar_Alimentatie->height() - 5);
+    Memo_Alimentatie->move(Memo_Alimentatie->x(), StatusBar_Alimentatie->y() - Memo_Alimentatie->height());
+}
+
+void TFrm_Hoofd::SizeStatusPanels(TAdvStatusBar& bar) {
+    try {
+        bar.SetPanelWidth(0, Width() / 8);
+        bar.SetPanelWidth(1, Width() / 3);
+        bar.SetPanelWidth(2, Width() / 7);
+    } catch (const Exception&) {
+        ShowMessageBox(TMsgKind::Warning, QStringLiteral("Fout: Statusbarvakjes"));
+    }
 }

@@ -11,6 +11,8 @@
 #include "platform/ui/MessageBox.h"
 #include "ui/PageControl.h"
 
+#include <QPlainTextEdit>
+
 namespace {
 
 // The detail tables in the order they are linked to the taxpayer, with their index.
@@ -72,6 +74,8 @@ void TFrm_Hoofd::FormShow(TForm&) {
         }
         m_tablesOpened = true;
         DBGrid_Alimentatie->setFocus();
+        Memo_Alimentatie->setPlainText(
+            HintLines(DBGrid_Alimentatie->SelectedIndex()).join(QLatin1Char('\n')));
     } catch (const EAbort&) {
         throw;
     } catch (const Exception& error) {
