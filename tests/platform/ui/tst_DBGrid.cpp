@@ -24,6 +24,7 @@ private slots:
     void clickingARowMovesTheDataSet();
     void typingOpensTheOneKeptEditor();
     void postedEditReachesTheDatabase();
+    void typingIntoAnEmptyGridAddsARow();
     void escapeUndoesTheCellThenTheRow();
     void downOnTheLastRowAppends();
     void tabMovesThroughTheCells();
@@ -190,6 +191,24 @@ void DBGridTest::postedEditReachesTheDatabase() {
     QCOMPARE(m_db->Read(QStringLiteral("SELECT BEDRAG FROM Regels ORDER BY rowid LIMIT 1")).toDouble(),
              1250.0);
     QCOMPARE(m_grid->CellText(0, 2), QStringLiteral("1.250"));
+    QVERIFY(m_errors.isEmpty());
+}
+
+void DBGridTest::typingIntoAnEmptyGridAddsARow() {
+    m_table->Close();
+    m_db->Read(QStringLiteral("DELETE FROM Regels"));
+    m_table->Open();
+    QCOMPARE(m_grid->model()->rowCount(), 1); // one blank row to type into
+    focusGrid();
+    m_grid->SetSelectedIndex(1);
+    QTest::keyClicks(m_grid, QStringLiteral("Eerste"));
+    QCOMPARE(m_table->State(), TDataSetState::Insert);
+    QCOMPARE(m_grid->InplaceEditor()->text(), QStringLiteral("Eerste"));
+    QTest::keyClick(m_grid->InplaceEditor(), Qt::Key_Up);
+    QCOMPARE(m_table->State(), TDataSetState::Browse);
+    QCOMPARE(m_db->Read(QStringLiteral("SELECT OMSCHRIJVING FROM Regels")).toString(),
+             QStringLiteral("Eerste"));
+    QCOMPARE(m_grid->model()->rowCount(), 1);
     QVERIFY(m_errors.isEmpty());
 }
 
