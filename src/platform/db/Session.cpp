@@ -45,17 +45,14 @@ struct TSession::Connection {
 
 TSession::TSession() = default;
 
-// Qt's own registry of connections may be gone by the time this static object is destroyed, so the
-// connections are closed when the application object goes (or by an explicit CloseDatabases).
-TSession::~TSession() = default;
-
-namespace {
-
-void closeSessionDatabases() {
-    TSession::Instance().CloseDatabases();
+// When the module is unloaded from a running application the connections are closed with it. At process
+// exit, after the application object is gone, Qt's own registry of connections may already be destroyed:
+// then it is left to Qt.
+TSession::~TSession() {
+    if (QCoreApplication::instance() != nullptr) {
+        CloseDatabases();
+    }
 }
-
-} // namespace
 
 TSession& TSession::Instance() {
     static TSession session;
@@ -157,11 +154,6 @@ QSqlDatabase TSession::Database(const QString& alias) {
     if (!failure.isEmpty()) {
         QSqlDatabase::removeDatabase(connection->Name);
         throw EDBEngineError(failure);
-    }
-    static bool closeWithApplication = false;
-    if (!closeWithApplication && QCoreApplication::instance() != nullptr) {
-        qAddPostRoutine(closeSessionDatabases);
-        closeWithApplication = true;
     }
     const QString name = connection->Name;
     m_connections.emplace(key, std::move(connection));
