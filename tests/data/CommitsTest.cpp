@@ -1,0 +1,200 @@
+// The commit routines on the real grid and edit field over the data module's tables.
+#include "data/Commits.h"
+
+#include "../fixtures/MessageBoxRecorder.h"
+#include "../fixtures/TestEnvironment.h"
+#include "DataModuleFixture.h"
+#include "platform/sys/Exception.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
+#include "support/RegionalSettings.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+void exec(TestEnvironment& env, const QString& sql) {
+    QSqlQuery q(env.ReadBack());
+    QVERIFY2(q.exec(sql), qPrintable(sql));
+}
+
+// A grid of another class: commits leave it alone.
+class DerivedGrid : public TDBGrid {
+public:
+    using TDBGrid::TDBGrid;
+};
+
+struct Controls {
+    explicit Controls(TDataModule1& dm) {
+        grid.SetDataSource(dm.DtSrc_Pga_Alimentatie);
+        for (const char* field : {"CAT", "OMSCHRIJVING", "BEDRAG"}) {
+            grid.AddColumn(QString::fromLatin1(field));
+        }
+        share.SetDataSource(dm.DtSrc_AlimentatieAlg);
+        share.SetDataField(QStringLiteral("AANDEELPARTNER"));
+    }
+    TDBGrid grid;
+    TDBEdit share;
+};
+
+} // namespace
+
+class CommitsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { ApplyRegionalSettings(); }
+    void init() { TotalsCurrent = true; }
+    void cleanup() { DataModule1 = nullptr; }
+
+    void noEmptyRecordDropsOnlyAnUntouchedNewLine_data();
+    void noEmptyRecordDropsOnlyAnUntouchedNewLine();
+    void commitOfThePaymentsGridRecomputes();
+    void commitOfTheShareFieldDoesNotRecompute();
+    void commitLeavesOtherControlsAlone();
+    void commitOnAnEmptyDatasetStoresNothing();
+    void commitErrorIsReportedAndTheCallerGoesOn();
+    void failingPostStopsPostPendingTables();
+};
+
+void CommitsTest::noEmptyRecordDropsOnlyAnUntouchedNewLine_data() {
+    QTest::addColumn<QString>("typed"); // field=value written into the new line
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("nothing typed") << QString() << true;
+    QTest::newRow("only an amount of 0") << QStringLiteral("BEDRAG=0") << false;
+    QTest::newRow("only a category") << QStringLiteral("CAT=2") << false;
+}
+
+void CommitsTest::noEmptyRecordDropsOnlyAnUntouchedNewLine() {
+    QFETCH(QString, typed);
+    QFETCH(bool, dropped);
+    TestEnvironment env;
+    TDataModule1 dm;
+    OpenForTaxpayer(dm, 2);
+    Controls controls(dm);
+    dm.Tbl_Pga_Alimentatie->Append();
+    if (!typed.isEmpty()) {
+        const QStringList parts = typed.split(QLatin1Char('='));
+        dm.Tbl_Pga_Alimentatie->FieldByName(parts.at(0)).SetText(parts.at(1));
+    }
+    NoEmptyRecord(&controls.grid);
+    QCOMPARE(dm.Tbl_Pga_Alimentatie->State(), dropped ? TDataSetState::Browse : TDataSetState::Insert);
+    if (!dropped) {
+        dm.Tbl_Pga_Alimentatie->Post();
+    }
+    QCOMPARE(env.ReadValue(QStringLiteral("SELECT COUNT(*) FROM Pga_Alimentatie WHERE ID = 2")).toInt(),
+             dropped ? 2 : 3);
+}
+
+void CommitsTest::commitOfThePaymentsGridRecomputes() {
+    TestEnvironment env;
+    TDataModule1 dm;
+    DataModule1 = &dm;
+    OpenForTaxpayer(dm, 1);
+    Controls controls(dm);
+    // A line changed behind the module's back; the commit re-posts the current line and recomputes.
+    exec(env, QStringLiteral("UPDATE Pga_Alimentatie SET BEDRAG = 6000 WHERE ID = 1 AND CAT = '2'"));
+    QString name;
+    CommitControlDataSet(&controls.grid, true, name);
+    QCOMPARE(name, QStringLiteral("Tbl_Pga_Alimentatie"));
+    QVERIFY(!TotalsCurrent);
+    CommitAndRecalculate(&controls.grid);
+    QVERIFY(TotalsCurrent);
+    QCOMPARE(env.ReadValue(QStringLiteral("SELECT ALIMEN_CAT2 FROM Tot_Pga WHERE ID = 1")).toDouble(),
+             6000.0);
+    QCOMPARE(dm.Tbl_Pga_Alimentatie->State(), TDataSetState::Browse);
+}
+
+void CommitsTest::commitOfTheShareFieldDoesNotRecompute() {
+    TestEnvironment env;
+    TDataModule1 dm;
+    DataModule1 = &dm;
+    OpenForTaxpayer(dm, 1);
+    Controls controls(dm);
+    dm.Tbl_Pga_AlimentatieAlg->Edit();
+    dm.Tbl_Pga_AlimentatieAlg->FieldByName(QStringLiteral("AANDEELPARTNER")).SetText(QStringLiteral("40"));
+    QString name;
+    CommitControlDataSet(&controls.share, true, name);
+    QCOMPARE(name, QStringLiteral("Tbl_Pga_AlimentatieAlg"));
+    QCOMPARE(env.ReadValue(QStringLiteral("SELECT AANDEELPARTNER FROM Pga_AlimentatieAlg WHERE ID = 1"))
+                 .toDouble(),
+             40.0);
+    TotalsCurrent = false;
+    CommitAndRecalculate(&controls.share);
+    QVERIFY2(!TotalsCurrent, "committing the general row does not recompute the totals");
+}
+
+void CommitsTest::commitLeavesOtherControlsAlone() {
+    TestEnvironment env;
+    TDataModule1 dm;
+    OpenForTaxpayer(dm, 1);
+    DerivedGrid derived;
+    derived.SetDataSource(dm.DtSrc_Pga_Alimentatie);
+    QLineEdit plain;
+    QString name = QStringLiteral("unchanged");
+    CommitControlDataSet(&derived, true, name);
+    CommitControlDataSet(&plain, true, name);
+    CommitControlDataSet(nullptr, true, name);
+    QCOMPARE(name, QStringLiteral("unchanged"));
+    QCOMPARE(dm.Tbl_Pga_Alimentatie->State(), TDataSetState::Browse);
+    QVERIFY(TotalsCurrent);
+}
+
+void CommitsTest::commitOnAnEmptyDatasetStoresNothing() {
+    TestEnvironment env;
+    TDataModule1 dm;
+    OpenForTaxpayer(dm, 3);
+    Controls controls(dm);
+    QString name;
+    CommitControlDataSet(&controls.grid, true, name);
+    CommitControlDataSet(&controls.share, true, name);
+    QCOMPARE(name, QString());
+    QCOMPARE(env.ReadValue(QStringLiteral("SELECT COUNT(*) FROM Pga_Alimentatie WHERE ID = 3")).toInt(), 0);
+    QCOMPARE(env.ReadValue(QStringLiteral("SELECT COUNT(*) FROM Pga_AlimentatieAlg WHERE ID = 3")).toInt(),
+             0);
+}
+
+void CommitsTest::commitErrorIsReportedAndTheCallerGoesOn() {
+    TestEnvironment env;
+    exec(env, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Pga_Alimentatie "
+                             "BEGIN SELECT RAISE(ABORT, 'regel op slot'); END"));
+    TDataModule1 dm;
+    DataModule1 = &dm;
+    OpenForTaxpayer(dm, 1);
+    Controls controls(dm);
+    TotalsCurrent = true;
+    CommitAndRecalculate(&controls.grid); // does not throw
+    const QStringList texts = env.MessageBoxes().Texts();
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(texts.at(0), QStringLiteral("Fout bij opslaan (Alimentatie)/Pga "));
+    QVERIFY2(texts.at(1).startsWith(QStringLiteral("Fout: \n")) &&
+                 texts.at(1).contains(QStringLiteral("regel op slot")),
+             qPrintable(texts.at(1)));
+    QCOMPARE(env.MessageBoxes().Boxes().at(1).Kind, TMsgKind::Warning);
+    // No name came back, so nothing was recomputed.
+    QCOMPARE(env.ReadValue(QStringLiteral("SELECT ALIMENTATIE FROM Tot_Pga WHERE ID = 1")).toDouble(),
+             14290.75);
+}
+
+void CommitsTest::failingPostStopsPostPendingTables() {
+    TestEnvironment env;
+    exec(env, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Pga_Alimentatie "
+                             "BEGIN SELECT RAISE(ABORT, 'regel op slot'); END"));
+    TDataModule1 dm;
+    DataModule1 = &dm;
+    OpenForTaxpayer(dm, 1);
+    dm.Tbl_Pga_Alimentatie->Edit();
+    dm.Tbl_Pga_Alimentatie->FieldByName(QStringLiteral("OMSCHRIJVING"))
+        .SetAsString(QStringLiteral("Gewijzigd"));
+    dm.Tbl_Pga_AlimentatieAlg->Edit();
+    dm.Tbl_Pga_AlimentatieAlg->FieldByName(QStringLiteral("BET_AAN_LAND")).SetAsString(QStringLiteral("DEU"));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, PostPendingTables());
+    QCOMPARE(dm.Tbl_Pga_AlimentatieAlg->State(), TDataSetState::Edit);
+    QCOMPARE(
+        env.ReadValue(QStringLiteral("SELECT BET_AAN_LAND FROM Pga_AlimentatieAlg WHERE ID = 1")).toString(),
+        QStringLiteral("NLD"));
+}
+
+QTEST_MAIN(CommitsTest)
+#include "CommitsTest.moc"
