@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -109,17 +111,33 @@ void SetKeySearch(benchmark::State& state) {
     }
 }
 
-BENCHMARK(OpenDetail)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMicrosecond);
-BENCHMARK(SetKeySearch)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMicrosecond);
+// Each measured five times; the ratio takes the medians, which other work on the machine disturbs least.
+BENCHMARK(OpenDetail)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("large")
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(SetKeySearch)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("large")
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
-// Keeps each run's time per iteration, for the ratio at the end.
+// Keeps each benchmark's median time per iteration, for the ratio at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                m_seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
+                run.iterations > 0) {
+                m_seconds[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
             }
         }
     }
@@ -128,6 +146,18 @@ public:
 private:
     std::map<std::string, double> m_seconds;
 };
+
+// Reads every page of a database once, so that both databases start from the system's file cache alike
+// (the large one was just written).
+void warmUp(const QString& file) {
+    hostdb::WithDatabaseFile(file, [](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        query.exec(QStringLiteral("SELECT sum(length(OMSCHRIJVING)), sum(BEDRAG) FROM Pga_Alimentatie"));
+        query.exec(QStringLiteral(
+            "SELECT count(*) FROM Pga_Alimentatie INDEXED BY Pga_Alimentatie__Index_Pga_Alimentatie "
+            "WHERE ID > 0"));
+    });
+}
 
 } // namespace
 
@@ -144,6 +174,7 @@ int main(int argc, char** argv) {
             hostdb::WithDatabaseFile(file, [&](QSqlDatabase& db) {
                 hostdb::GenerateLarge(db, scale.Taxpayers, linesPerTaxpayer);
             });
+            warmUp(file);
             aliases += QStringLiteral("[%1]\nPath=\"%2\"\n").arg(QLatin1String(scale.Alias), folder.path());
         }
     } catch (const Exception& error) {

@@ -63,6 +63,10 @@ void SqliteDialect::Configure(QSqlDatabase& db) const {
     if (!sync.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
         ThrowDriverError(QStringLiteral("Cannot set up the database"), sync.lastError());
     }
+    // Reads through a memory map cost a keyed lookup in a large file what they cost in a small one: no
+    // system call per page. Best effort, as above.
+    QSqlQuery map(db);
+    map.exec(QStringLiteral("PRAGMA mmap_size=268435456"));
 }
 
 void SqliteDialect::Flush(QSqlDatabase& db) const {
