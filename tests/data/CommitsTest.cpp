@@ -14,11 +14,6 @@
 
 namespace {
 
-void exec(TestEnvironment& env, const QString& sql) {
-    QSqlQuery q(env.ReadBack());
-    QVERIFY2(q.exec(sql), qPrintable(sql));
-}
-
 // A grid of another class: commits leave it alone.
 class DerivedGrid : public TDBGrid {
 public:
@@ -94,7 +89,7 @@ void CommitsTest::commitOfThePaymentsGridRecomputes() {
     OpenForTaxpayer(dm, 1);
     Controls controls(dm);
     // A line changed behind the module's back; the commit re-posts the current line and recomputes.
-    exec(env, QStringLiteral("UPDATE Pga_Alimentatie SET BEDRAG = 6000 WHERE ID = 1 AND CAT = '2'"));
+    env.Exec(QStringLiteral("UPDATE Pga_Alimentatie SET BEDRAG = 6000 WHERE ID = 1 AND CAT = '2'"));
     QString name;
     CommitControlDataSet(&controls.grid, true, name);
     QCOMPARE(name, QStringLiteral("Tbl_Pga_Alimentatie"));
@@ -157,8 +152,8 @@ void CommitsTest::commitOnAnEmptyDatasetStoresNothing() {
 
 void CommitsTest::commitErrorIsReportedAndTheCallerGoesOn() {
     TestEnvironment env;
-    exec(env, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Pga_Alimentatie "
-                             "BEGIN SELECT RAISE(ABORT, 'regel op slot'); END"));
+    env.Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Pga_Alimentatie "
+                            "BEGIN SELECT RAISE(ABORT, 'regel op slot'); END"));
     TDataModule1 dm;
     DataModule1 = &dm;
     OpenForTaxpayer(dm, 1);
@@ -179,8 +174,8 @@ void CommitsTest::commitErrorIsReportedAndTheCallerGoesOn() {
 
 void CommitsTest::failingPostStopsPostPendingTables() {
     TestEnvironment env;
-    exec(env, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Pga_Alimentatie "
-                             "BEGIN SELECT RAISE(ABORT, 'regel op slot'); END"));
+    env.Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Pga_Alimentatie "
+                            "BEGIN SELECT RAISE(ABORT, 'regel op slot'); END"));
     TDataModule1 dm;
     DataModule1 = &dm;
     OpenForTaxpayer(dm, 1);

@@ -10,15 +10,6 @@
 #include <QSqlQuery>
 #include <QtTest>
 
-namespace {
-
-void exec(TestEnvironment& env, const QString& sql) {
-    QSqlQuery q(env.ReadBack());
-    QVERIFY2(q.exec(sql), qPrintable(sql));
-}
-
-} // namespace
-
 class DataEventsTest : public QObject {
     Q_OBJECT
 
@@ -195,8 +186,8 @@ void DataEventsTest::paymentChangesClearTotalsCurrent() {
 
 void DataEventsTest::postErrorOfAPaymentLine() {
     TestEnvironment env;
-    exec(env, QStringLiteral("CREATE TRIGGER refuse_line BEFORE INSERT ON Pga_Alimentatie "
-                             "BEGIN SELECT RAISE(ABORT, 'regel geweigerd'); END"));
+    env.Exec(QStringLiteral("CREATE TRIGGER refuse_line BEFORE INSERT ON Pga_Alimentatie "
+                            "BEGIN SELECT RAISE(ABORT, 'regel geweigerd'); END"));
     TDataModule1 dm;
     OpenForTaxpayer(dm, 1);
     dm.Tbl_Pga_Alimentatie->Append();
@@ -211,8 +202,8 @@ void DataEventsTest::postErrorOfAPaymentLine() {
 
 void DataEventsTest::postErrorOfTheGeneralRow() {
     TestEnvironment env;
-    exec(env, QStringLiteral("CREATE TRIGGER refuse_general BEFORE UPDATE ON Pga_AlimentatieAlg "
-                             "BEGIN SELECT RAISE(ABORT, 'algemeen geweigerd'); END"));
+    env.Exec(QStringLiteral("CREATE TRIGGER refuse_general BEFORE UPDATE ON Pga_AlimentatieAlg "
+                            "BEGIN SELECT RAISE(ABORT, 'algemeen geweigerd'); END"));
     TDataModule1 dm;
     OpenForTaxpayer(dm, 1);
     dm.Tbl_Pga_AlimentatieAlg->Edit();
@@ -231,7 +222,7 @@ void DataEventsTest::editErrorOfTheGeneralRow() {
     TDataModule1 dm;
     OpenForTaxpayer(dm, 1);
     // Another user removes the row after this dataset read it.
-    exec(env, QStringLiteral("DELETE FROM Pga_AlimentatieAlg WHERE ID = 1"));
+    env.Exec(QStringLiteral("DELETE FROM Pga_AlimentatieAlg WHERE ID = 1"));
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, dm.Tbl_Pga_AlimentatieAlg->Edit());
     QCOMPARE(dm.Tbl_Pga_AlimentatieAlg->State(), TDataSetState::Browse);
     QCOMPARE(env.MessageBoxes().Texts(), QStringList{QStringLiteral("edit fout")});

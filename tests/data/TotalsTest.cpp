@@ -11,11 +11,6 @@
 
 namespace {
 
-void exec(TestEnvironment& env, const QString& sql) {
-    QSqlQuery q(env.ReadBack());
-    QVERIFY2(q.exec(sql), qPrintable(sql));
-}
-
 double amount(TestEnvironment& env, const char* table, const char* field, int id) {
     return env
         .ReadValue(
@@ -103,7 +98,7 @@ void TotalsTest::split() {
 
     TestEnvironment env;
     for (const QString& sql : setup) {
-        exec(env, sql);
+        env.Exec(sql);
     }
     const double otherBefore = amount(env, "B_Totalen", "PGA_ALIMENTATIE", 2);
     {
@@ -154,12 +149,11 @@ void TotalsTest::statementTexts() {
 void TotalsTest::statementsChangeOnlyTheTaxpayersRow() {
     TestEnvironment env;
     // Another taxpayer's row with values no statement would produce.
-    exec(env, QStringLiteral("UPDATE Tot_Pga SET ALIMEN_CAT1 = 1, ALIMENTATIE = 2 WHERE ID = 2"));
+    env.Exec(QStringLiteral("UPDATE Tot_Pga SET ALIMEN_CAT1 = 1, ALIMENTATIE = 2 WHERE ID = 2"));
     // A second category-3 line, and a line without category that counts nowhere.
-    exec(env,
-         QStringLiteral("INSERT INTO Pga_Alimentatie (ID, CAT, OMSCHRIJVING, BEDRAG, AANGEVER) "
-                        "VALUES (1, '3', 'Nog een', 100, '1'), (1, NULL, 'Zonder categorie', 999, '1')"));
-    exec(env, QStringLiteral("UPDATE Tot_Pga SET ALIMEN_CAT4 = 77 WHERE ID = 1"));
+    env.Exec(QStringLiteral("INSERT INTO Pga_Alimentatie (ID, CAT, OMSCHRIJVING, BEDRAG, AANGEVER) "
+                            "VALUES (1, '3', 'Nog een', 100, '1'), (1, NULL, 'Zonder categorie', 999, '1')"));
+    env.Exec(QStringLiteral("UPDATE Tot_Pga SET ALIMEN_CAT4 = 77 WHERE ID = 1"));
 
     TDataModule1 dm;
     OpenForTaxpayer(dm, 1);
@@ -192,7 +186,7 @@ void TotalsTest::currentTotalsRunNoStatement() {
     dm.SetView(&view);
     OpenForTaxpayer(dm, 1);
     // Lines changed behind the module's back do not clear the flag.
-    exec(env, QStringLiteral("UPDATE Pga_Alimentatie SET BEDRAG = 1 WHERE ID = 1"));
+    env.Exec(QStringLiteral("UPDATE Pga_Alimentatie SET BEDRAG = 1 WHERE ID = 1"));
     TotalsCurrent = true;
     view.Calls.clear();
     dm.ComputeCategoryTotals();
@@ -231,9 +225,9 @@ void TotalsTest::editedLineRecomputesAndStepsTheProgressBar() {
 
 void TotalsTest::failureAtTheThirdStatement() {
     TestEnvironment env;
-    exec(env, QStringLiteral("UPDATE Pga_Alimentatie SET BEDRAG = BEDRAG + 1 WHERE ID = 1"));
-    exec(env, QStringLiteral("CREATE TRIGGER refuse_cat3 BEFORE UPDATE OF ALIMEN_CAT3 ON Tot_Pga "
-                             "BEGIN SELECT RAISE(ABORT, 'categorie 3 geweigerd'); END"));
+    env.Exec(QStringLiteral("UPDATE Pga_Alimentatie SET BEDRAG = BEDRAG + 1 WHERE ID = 1"));
+    env.Exec(QStringLiteral("CREATE TRIGGER refuse_cat3 BEFORE UPDATE OF ALIMEN_CAT3 ON Tot_Pga "
+                            "BEGIN SELECT RAISE(ABORT, 'categorie 3 geweigerd'); END"));
     RecordingView view;
     TDataModule1 dm;
     dm.SetView(&view);
@@ -262,7 +256,7 @@ void TotalsTest::failureAtTheThirdStatement() {
              Currency::FromWhole(7202));
 
     // The next call does not retry, even once the statement could succeed.
-    exec(env, QStringLiteral("DROP TRIGGER refuse_cat3"));
+    env.Exec(QStringLiteral("DROP TRIGGER refuse_cat3"));
     dm.ComputeCategoryTotals();
     QCOMPARE(amount(env, "Tot_Pga", "ALIMEN_CAT3", 1), 1250.5);
     QCOMPARE(env.MessageBoxes().Boxes().size(), 1);

@@ -14,15 +14,6 @@
 #include <QSqlQuery>
 #include <QtTest>
 
-namespace {
-
-void exec(TestEnvironment& env, const QString& sql) {
-    QSqlQuery q(env.ReadBack());
-    QVERIFY2(q.exec(sql), qPrintable(sql));
-}
-
-} // namespace
-
 class LifecycleTest : public QObject {
     Q_OBJECT
 
@@ -115,8 +106,8 @@ void LifecycleTest::closeWritesTheSplitAndRestoresTheHost_data() {
 
 void LifecycleTest::closeWritesTheSplitAndRestoresTheHost() {
     QFETCH(QString, how);
-    exec(*m_env, QStringLiteral("UPDATE B_Totalen SET PGA_ALIMENTATIE = 0 WHERE ID = 1"));
-    exec(*m_env, QStringLiteral("UPDATE P_Totalen SET PGA_ALIMENTATIE = 0 WHERE ID = 1"));
+    m_env->Exec(QStringLiteral("UPDATE B_Totalen SET PGA_ALIMENTATIE = 0 WHERE ID = 1"));
+    m_env->Exec(QStringLiteral("UPDATE P_Totalen SET PGA_ALIMENTATIE = 0 WHERE ID = 1"));
     TFrm_Hoofd& w = showFor(1);
     if (how == QLatin1String("F12")) {
         QTest::keyClick(w.ActiveControl(), Qt::Key_F12);
