@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+
 #include <compare>
 
 // A money amount as the engine hands it to the module: a fixed-point value with four decimals, held as

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -45,7 +46,7 @@ public:
     TField& AddField(const QString& name, TFieldType type, int size = 0);
     TField& AddCalcField(const QString& name, TFieldType type);
     const std::vector<std::unique_ptr<TField>>& Fields() const { return m_fields; }
-    TField* FindField(const QString& name) const;   // case-insensitive
+    TField* FindField(const QString& name) const; // case-insensitive
     TField& FieldByName(const QString& name) const; // EDatabaseError when missing
 
     // Navigation; each first finishes the row being edited (CheckBrowseMode).

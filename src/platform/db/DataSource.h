@@ -3,6 +3,7 @@
 #include "platform/db/DataSet.h"
 
 #include <QObject>
+
 #include <functional>
 #include <vector>
 

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+
 #include <functional>
 
 class TDataSet;
@@ -13,7 +14,7 @@ class TDataSet;
 enum class TFieldType {
     Integer,  // long integer: 32-bit signed
     AutoInc,  // 32-bit signed, assigned by the database, never written
-    String,   // alpha(n): at most n characters; an empty text is stored as null
+    String,   // alpha(n): at most n characters (a longer text is cut to n); an empty text is stored as null
     Currency, // money: stored as floating point, read and written as Currency
     Date,
 };
@@ -44,7 +45,8 @@ public:
     // Width in characters a grid column gives the field by default.
     int DisplayWidth() const;
 
-    // Reading; a null money or integer reads 0, a null text reads empty.
+    // Reading; a null money or integer reads 0, a null text reads empty. Value() is invalid for a null
+    // field, else an int, a QString, a double (money) or a QDate.
     QVariant Value() const;
     bool IsNull() const;
     Currency AsCurrency() const;

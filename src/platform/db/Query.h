@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <QVariant>
+
 #include <map>
 
 // A named parameter of a query; every occurrence of the name in the text shares its value.
