@@ -58,6 +58,7 @@ private slots:
     void calculatedFields();
     void dataLinks();
     void setKeyStateIsNotified();
+    void displayRecordsForGrids();
     void largeTableIsReadInWindows();
 };
 
@@ -461,6 +462,47 @@ void DataSetStatesTest::setKeyStateIsNotified() {
     table->SetKey();
     table->Cancel();
     QCOMPARE(log.Take(), (QStringList{"state:SetKey", "state:Browse"}));
+}
+
+void DataSetStatesTest::displayRecordsForGrids() {
+    DbTestEnv env;
+    env.CreateStandardTables();
+    env.AddTaxpayer(1, QStringLiteral("Een"));
+    env.AddTaxpayer(2, QStringLiteral("Twee"));
+    env.AddTaxpayer(3, QStringLiteral("Drie"));
+    auto table = DbTestEnv::Taxpayers();
+    TDataSource source(nullptr, QStringLiteral("src"));
+    EventLog log(*table, source);
+    table->Open();
+    table->Next();
+    log.Take();
+
+    auto shown = [&table] {
+        QStringList names;
+        for (int i = 0; i < table->BufferedRecordCount(); ++i) {
+            table->SetDisplayRecord(i);
+            names << nameOf(*table);
+        }
+        table->SetDisplayRecord(-1);
+        return names;
+    };
+    QCOMPARE(table->BufferedRecordCount(), 3);
+    QCOMPARE(table->CurrentBufferIndex(), 1);
+    QCOMPARE(shown(), (QStringList{"Een", "Twee", "Drie"}));
+    QCOMPARE(nameOf(*table), QStringLiteral("Twee")); // the current record again
+    QVERIFY(log.Take().isEmpty());                    // nothing moved, nothing fired
+
+    // The row being edited shows its new value; a new row shows where it will go.
+    table->Edit();
+    table->FieldByName(QStringLiteral("CORRESP_NAAM")).SetAsString(QStringLiteral("Twee*"));
+    QCOMPARE(shown(), (QStringList{"Een", "Twee*", "Drie"}));
+    table->Post();
+    table->Insert();
+    table->FieldByName(QStringLiteral("CORRESP_NAAM")).SetAsString(QStringLiteral("Nieuw"));
+    QCOMPARE(table->CurrentBufferIndex(), 1);
+    QCOMPARE(shown(), (QStringList{"Een", "Nieuw", "Twee*", "Drie"}));
+    table->Cancel();
+    QCOMPARE(shown(), (QStringList{"Een", "Twee*", "Drie"}));
 }
 
 void DataSetStatesTest::largeTableIsReadInWindows() {
