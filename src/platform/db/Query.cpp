@@ -14,7 +14,8 @@ TQuery::~TQuery() = default;
 TParam& TQuery::ParamByName(const QString& name) {
     const QString key = name.trimmed().toUpper();
     if (!SqlDialect::ParamNames(Text()).contains(key)) {
-        throw EDatabaseError(objectName() + QStringLiteral(": Parameter '%1' not found").arg(name));
+        throw EDatabaseError((objectName().isEmpty() ? QString() : objectName() + QLatin1String(": ")) +
+                             QStringLiteral("Parameter '%1' not found").arg(name));
     }
     return m_params[key];
 }
