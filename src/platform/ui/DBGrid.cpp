@@ -606,6 +606,9 @@ void TDBGrid::hideEditorWidget() {
         setFocus(Qt::OtherFocusReason);
     }
     m_editor->hide();
+    // It opens again on the whole text selected. Losing the focus dropped the selection, so it is set back
+    // now: a key-press handler that runs before the editor reopens sees where typing will go.
+    m_editor->selectAll();
 }
 
 void TDBGrid::writeEditor() {
@@ -887,6 +890,12 @@ bool TDBGrid::handleNavigationKey(int key, Qt::KeyboardModifiers modifiers, bool
 }
 
 void TDBGrid::handleChar(QChar c, QKeyEvent* event, bool fromEditor) {
+    // The key-press event sees the grid as it was when the key came: a handler that looks at the editor
+    // finds none yet, or a closed one, when this character is what opens it.
+    QChar k = c;
+    if (OnKeyPress) {
+        OnKeyPress(*this, k);
+    }
     const bool typing = c.isPrint() || c.unicode() == kBackspace;
     if (typing && (!fromEditor || !m_editorMode)) {
         // Typing in the grid opens the editor over the current cell; the character then goes there.
@@ -894,12 +903,8 @@ void TDBGrid::handleChar(QChar c, QKeyEvent* event, bool fromEditor) {
             SetEditorMode(true);
         }
     }
-    QChar k = c;
-    if (OnKeyPress) {
-        OnKeyPress(*this, k);
-        if (k.unicode() == 0) {
-            return;
-        }
+    if (k.unicode() == 0) {
+        return;
     }
     if (!m_editorMode || !m_editor) {
         return;
