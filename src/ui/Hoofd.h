@@ -2,6 +2,7 @@
 
 #include "data/DataModuleView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DBGridOptions.h"
 #include "platform/ui/Form.h"
 
 #include <QStringList>
@@ -22,6 +23,7 @@ class QToolButton;
 class QWidget;
 class TAdvStatusBar;
 class TBevel;
+class TColumn;
 class TDBEdit;
 class TDBGrid;
 class TPageControl;
@@ -105,6 +107,10 @@ public:
 
     // Keyboard, grid and menu commands.
     void FormKeyDown(TForm& sender, int& key, Qt::KeyboardModifiers shift);
+    void DBGrid_AlimentatieDrawColumnCell(TDBGrid& grid, const QRect& rect, int dataCol, TColumn& column,
+                                          TGridDrawState state);
+    void DBGrid_AlimentatieKeyDown(TDBGrid& grid, int& key, Qt::KeyboardModifiers shift);
+    void DBGrid_AlimentatieKeyPress(TDBGrid& grid, QChar& key);
     void DBGrid_AlimentatieEnter();
     void DBGrid_AlimentatieExit();
     void Memo_AlimentatieEnter();

@@ -44,9 +44,15 @@ void TFrm_Hoofd::wireHandlers() {
 
     DBGrid_Alimentatie->OnEnter = [this](TDBGrid&) { DBGrid_AlimentatieEnter(); };
     DBGrid_Alimentatie->OnExit = [this](TDBGrid&) { DBGrid_AlimentatieExit(); };
-    DBGrid_Alimentatie->OnColEnter = [this](TDBGrid& grid) {
-        Memo_Alimentatie->setPlainText(HintLines(grid.SelectedIndex()).join(QLatin1Char('\n')));
+    // The cell drawing also keeps the hint panel on the current column.
+    DBGrid_Alimentatie->OnDrawColumnCell = [this](TDBGrid& g, const QRect& r, int i, TColumn& c,
+                                                  TGridDrawState s) {
+        DBGrid_AlimentatieDrawColumnCell(g, r, i, c, s);
     };
+    DBGrid_Alimentatie->OnKeyDown = [this](TDBGrid& g, int& key, Qt::KeyboardModifiers m) {
+        DBGrid_AlimentatieKeyDown(g, key, m);
+    };
+    DBGrid_Alimentatie->OnKeyPress = [this](TDBGrid& g, QChar& key) { DBGrid_AlimentatieKeyPress(g, key); };
     Memo_Alimentatie->installEventFilter(this);
 
     StatusBar_Alimentatie->OnDrawPanel = [this](TAdvStatusBar& s, int p, const QRect& r, QPainter& c) {
