@@ -170,6 +170,8 @@ private slots:
         QTest::keyClick(&g.grid, Qt::Key_Insert);
         QCOMPARE(g.table.State(), TDataSetState::Insert);
         g.grid.SetSelectedIndex(1);
+        // The grid makes its editor at the first edit; before that the key is left alone.
+        QTest::keyClick(&g.grid, Qt::Key_F2);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("alimentatie"));
         QLineEdit* editor = g.grid.InplaceEditor();
         QVERIFY(editor != nullptr);

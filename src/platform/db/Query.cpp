@@ -5,6 +5,7 @@
 #include "platform/db/SqlDialect.h"
 #include "platform/sys/Exception.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 TQuery::TQuery(QObject* owner, const QString& name) : TDataSet(owner, name) {}
@@ -20,21 +21,47 @@ TParam& TQuery::ParamByName(const QString& name) {
     return m_params[key];
 }
 
-int TQuery::ExecSQL() {
-    const QString prefix = objectName().isEmpty() ? QString() : objectName() + QLatin1String(": ");
+TQuery::PreparedStatement& TQuery::prepared(const QString& text, const QString& context) {
     QSqlDatabase db = Session().Database(DatabaseName());
     const SqlDialect& dialect = Session().Dialect(DatabaseName());
-    const SqlDialect::TranslatedSql statement = dialect.TranslateLocalSql(db, Text());
-    QVariantList values;
-    for (const QString& name : statement.ParamNames) {
-        const auto it = m_params.find(name);
-        if (it == m_params.end() || !it->second.Value().isValid()) {
-            throw EDatabaseError(prefix + QStringLiteral("No value for parameter '%1'").arg(name));
-        }
-        values << it->second.Value(); // values travel bound, never inside the statement text
+    const quint64 generation = Session().ConnectionGeneration();
+    const QVariant stamp = dialect.SchemaStamp(db);
+    PreparedStatement& entry = m_prepared[text];
+    if (entry.Query && entry.Generation == generation && entry.SchemaStamp == stamp) {
+        return entry;
     }
-    QSqlQuery query(db);
-    ExecOrThrow(query, statement.Text, values, prefix + QLatin1String("Cannot execute the statement"));
+    const SqlDialect::TranslatedSql statement = dialect.TranslateLocalSql(db, text);
+    auto query = std::make_unique<QSqlQuery>(db);
+    query->setForwardOnly(true);
+    if (!query->prepare(statement.Text)) {
+        m_prepared.erase(text);
+        ThrowDriverError(context, query->lastError());
+    }
+    entry.Generation = generation;
+    entry.SchemaStamp = stamp;
+    entry.ParamNames = statement.ParamNames;
+    entry.Query = std::move(query);
+    return entry;
+}
+
+int TQuery::ExecSQL() {
+    const QString prefix = objectName().isEmpty() ? QString() : objectName() + QLatin1String(": ");
+    const QString context = prefix + QLatin1String("Cannot execute the statement");
+    PreparedStatement& statement = prepared(Text(), context);
+    QSqlQuery& query = *statement.Query;
+    for (int i = 0; i < statement.ParamNames.size(); ++i) {
+        const auto it = m_params.find(statement.ParamNames.at(i));
+        if (it == m_params.end() || !it->second.Value().isValid()) {
+            throw EDatabaseError(
+                prefix + QStringLiteral("No value for parameter '%1'").arg(statement.ParamNames.at(i)));
+        }
+        query.bindValue(i, it->second.Value()); // values travel bound, never inside the statement text
+    }
+    if (!query.exec()) {
+        const QSqlError error = query.lastError();
+        query.finish();
+        ThrowDriverError(context, error);
+    }
     const int changed = query.numRowsAffected();
     query.finish();
     return changed;

@@ -4,8 +4,10 @@
 
 #include <QStringList>
 #include <QVariant>
-
 #include <map>
+#include <memory>
+
+class QSqlQuery;
 
 // A named parameter of a query; every occurrence of the name in the text shares its value.
 class TParam {
@@ -36,6 +38,16 @@ public:
     int ExecSQL();
 
 private:
+    // A statement translated and prepared once, reused while the connection and its schema stay.
+    struct PreparedStatement {
+        quint64 Generation = 0;
+        QVariant SchemaStamp;
+        QStringList ParamNames;
+        std::unique_ptr<QSqlQuery> Query;
+    };
+    PreparedStatement& prepared(const QString& text, const QString& context);
+
     QStringList m_sql;
-    std::map<QString, TParam> m_params; // keyed by upper-case name
+    std::map<QString, PreparedStatement> m_prepared; // keyed by the local-SQL text
+    std::map<QString, TParam> m_params;              // keyed by upper-case name
 };
