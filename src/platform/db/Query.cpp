@@ -21,48 +21,43 @@ TParam& TQuery::ParamByName(const QString& name) {
     return m_params[key];
 }
 
-TQuery::PreparedStatement& TQuery::prepared(const QString& text, const QString& context) {
-    QSqlDatabase db = Session().Database(DatabaseName());
+const TQuery::TranslatedStatement& TQuery::translated(QSqlDatabase& db, const QString& text) {
     const SqlDialect& dialect = Session().Dialect(DatabaseName());
     const quint64 generation = Session().ConnectionGeneration();
     const QVariant stamp = dialect.SchemaStamp(db);
-    PreparedStatement& entry = m_prepared[text];
-    if (entry.Query && entry.Generation == generation && entry.SchemaStamp == stamp) {
-        return entry;
+    TranslatedStatement& entry = m_translated[text];
+    if (entry.Text.isEmpty() || entry.Generation != generation || entry.SchemaStamp != stamp) {
+        const SqlDialect::TranslatedSql statement = dialect.TranslateLocalSql(db, text);
+        entry.Generation = generation;
+        entry.SchemaStamp = stamp;
+        entry.Text = statement.Text;
+        entry.ParamNames = statement.ParamNames;
     }
-    const SqlDialect::TranslatedSql statement = dialect.TranslateLocalSql(db, text);
-    auto query = std::make_unique<QSqlQuery>(db);
-    query->setForwardOnly(true);
-    if (!query->prepare(statement.Text)) {
-        m_prepared.erase(text);
-        ThrowDriverError(context, query->lastError());
-    }
-    entry.Generation = generation;
-    entry.SchemaStamp = stamp;
-    entry.ParamNames = statement.ParamNames;
-    entry.Query = std::move(query);
     return entry;
 }
 
 int TQuery::ExecSQL() {
     const QString prefix = objectName().isEmpty() ? QString() : objectName() + QLatin1String(": ");
-    const QString context = prefix + QLatin1String("Cannot execute the statement");
-    PreparedStatement& statement = prepared(Text(), context);
-    QSqlQuery& query = *statement.Query;
-    for (int i = 0; i < statement.ParamNames.size(); ++i) {
-        const auto it = m_params.find(statement.ParamNames.at(i));
+    QSqlDatabase db = Session().Database(DatabaseName());
+    const TranslatedStatement& statement = translated(db, Text());
+    QVariantList values;
+    for (const QString& name : statement.ParamNames) {
+        const auto it = m_params.find(name);
         if (it == m_params.end() || !it->second.Value().isValid()) {
-            throw EDatabaseError(
-                prefix + QStringLiteral("No value for parameter '%1'").arg(statement.ParamNames.at(i)));
+            throw EDatabaseError(prefix + QStringLiteral("No value for parameter '%1'").arg(name));
         }
-        query.bindValue(i, it->second.Value()); // values travel bound, never inside the statement text
+        values << it->second.Value(); // values travel bound, never inside the statement text
     }
-    if (!query.exec()) {
-        const QSqlError error = query.lastError();
-        query.finish();
-        ThrowDriverError(context, error);
+    QSqlQuery& query = Session().PreparedQuery(DatabaseName(), statement.Text);
+    for (int i = 0; i < values.size(); ++i) {
+        query.bindValue(i, values.at(i));
     }
-    const int changed = query.numRowsAffected();
+    const bool ok = query.exec();
+    const QSqlError error = query.lastError();
+    const int changed = ok ? query.numRowsAffected() : 0;
     query.finish();
+    if (!ok) {
+        ThrowDriverError(prefix + QLatin1String("Cannot execute the statement"), error);
+    }
     return changed;
 }

@@ -5,9 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <map>
-#include <memory>
 
-class QSqlQuery;
+class QSqlDatabase;
 
 // A named parameter of a query; every occurrence of the name in the text shares its value.
 class TParam {
@@ -38,16 +37,17 @@ public:
     int ExecSQL();
 
 private:
-    // A statement translated and prepared once, reused while the connection and its schema stay.
-    struct PreparedStatement {
+    // A statement translated once, reused while the connection and its schema stay. Only the text is
+    // kept: a prepared query would hold the connection open past the session's close.
+    struct TranslatedStatement {
         quint64 Generation = 0;
         QVariant SchemaStamp;
+        QString Text;
         QStringList ParamNames;
-        std::unique_ptr<QSqlQuery> Query;
     };
-    PreparedStatement& prepared(const QString& text, const QString& context);
+    const TranslatedStatement& translated(QSqlDatabase& db, const QString& text);
 
     QStringList m_sql;
-    std::map<QString, PreparedStatement> m_prepared; // keyed by the local-SQL text
-    std::map<QString, TParam> m_params;              // keyed by upper-case name
+    std::map<QString, TranslatedStatement> m_translated; // keyed by the local-SQL text
+    std::map<QString, TParam> m_params;                  // keyed by upper-case name
 };

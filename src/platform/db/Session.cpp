@@ -41,6 +41,8 @@ struct TSession::Connection {
     QString Name; // Qt connection name
     TAliasInfo Alias;
     std::unique_ptr<SqlDialect> Dialect;
+    // Prepared statements by their text; they go before the connection does.
+    std::map<QString, std::unique_ptr<QSqlQuery>> Statements;
 };
 
 TSession::TSession() = default;
@@ -51,6 +53,13 @@ TSession::TSession() = default;
 TSession::~TSession() {
     if (QCoreApplication::instance() != nullptr) {
         CloseDatabases();
+        return;
+    }
+    // Left to Qt: so are the statements, which must not outlive the driver they were made by.
+    for (auto& [key, connection] : m_connections) {
+        for (auto& [text, statement] : connection->Statements) {
+            Q_UNUSED(statement.release());
+        }
     }
 }
 
@@ -115,6 +124,7 @@ QSqlDatabase TSession::Database(const QString& alias) {
             return db;
         }
         db = QSqlDatabase();
+        it->second->Statements.clear();
         QSqlDatabase::removeDatabase(it->second->Name);
         m_connections.erase(it);
     }
@@ -171,8 +181,26 @@ const SqlDialect& TSession::Dialect(const QString& alias) {
     return *it->second->Dialect;
 }
 
+QSqlQuery& TSession::PreparedQuery(const QString& alias, const QString& sql) {
+    QSqlDatabase db = Database(alias);
+    Connection& connection = *m_connections.at(alias.toUpper());
+    std::unique_ptr<QSqlQuery>& statement = connection.Statements[sql];
+    if (!statement) {
+        auto query = std::make_unique<QSqlQuery>(db);
+        query->setForwardOnly(true);
+        if (!query->prepare(sql)) {
+            const QSqlError error = query->lastError();
+            connection.Statements.erase(sql);
+            ThrowDriverError(QStringLiteral("Cannot prepare the statement"), error);
+        }
+        statement = std::move(query);
+    }
+    return *statement;
+}
+
 void TSession::CloseDatabases() {
     for (auto& [key, connection] : m_connections) {
+        connection->Statements.clear();
         {
             QSqlDatabase db = QSqlDatabase::database(connection->Name, false);
             db.close();

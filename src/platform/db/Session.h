@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
-
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,6 +34,9 @@ public:
     // The open connection of an alias; EDatabaseError when the alias or its database cannot be opened.
     QSqlDatabase Database(const QString& alias);
     const SqlDialect& Dialect(const QString& alias);
+    // A statement prepared once on the alias's connection and kept until that connection closes, so a
+    // statement run again and again is not parsed each time. EDBEngineError when it cannot be prepared.
+    QSqlQuery& PreparedQuery(const QString& alias, const QString& sql);
     // Closes every connection and forgets it; the next use opens it anew. Datasets hold no connection
     // between operations, so open ones simply reconnect.
     void CloseDatabases();

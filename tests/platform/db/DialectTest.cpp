@@ -33,6 +33,7 @@ private slots:
     void parameterValueIsOnlyAValue_data();
     void parameterValueIsOnlyAValue();
     void parameterFaults();
+    void repeatedStatementFollowsValuesSchemaAndConnection();
 
 private:
     std::unique_ptr<DbTestEnv> m_env;
@@ -203,3 +204,28 @@ void DialectTest::parameterFaults() {
 
 QTEST_GUILESS_MAIN(DialectTest)
 #include "DialectTest.moc"
+
+void DialectTest::repeatedStatementFollowsValuesSchemaAndConnection() {
+    m_env->Exec(QStringLiteral("INSERT INTO Tot_Pga (ID, ALIMEN_CAT1) VALUES (1, 0), (2, 0)"));
+    m_query->SQL() = QStringList{QStringLiteral("UPDATE \"Tot_Pga\" SET ALIMEN_CAT1 = :V WHERE ID = :IDD")};
+    const auto run = [this](int id, int value) {
+        m_query->ParamByName(QStringLiteral("IDD")).SetAsInteger(id);
+        m_query->ParamByName(QStringLiteral("V")).SetAsInteger(value);
+        return m_query->ExecSQL();
+    };
+    QCOMPARE(run(1, 10), 1);
+    QCOMPARE(run(2, 20), 1); // the same text again, with other values
+    QCOMPARE(m_env->Scalar(QStringLiteral("SELECT ALIMEN_CAT1 FROM Tot_Pga WHERE ID = 1")).toInt(), 10);
+    QCOMPARE(m_env->Scalar(QStringLiteral("SELECT ALIMEN_CAT1 FROM Tot_Pga WHERE ID = 2")).toInt(), 20);
+
+    // A change of the schema by another connection is seen by the next run.
+    m_env->Exec(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON Tot_Pga BEGIN SELECT RAISE(ABORT, 'dicht'); END"));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, run(1, 11));
+    m_env->Exec(QStringLiteral("DROP TRIGGER refuse"));
+
+    // And a new connection after the old ones were closed.
+    Session().CloseDatabases();
+    QCOMPARE(run(1, 12), 1);
+    QCOMPARE(m_env->Scalar(QStringLiteral("SELECT ALIMEN_CAT1 FROM Tot_Pga WHERE ID = 1")).toInt(), 12);
+}
