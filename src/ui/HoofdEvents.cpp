@@ -46,7 +46,7 @@ bool TFrm_Hoofd::eventFilter(QObject* watched, QEvent* event) {
     return TForm::eventFilter(watched, event);
 }
 
-void TFrm_Hoofd::FormKeyDown(TForm&, int& key, Qt::KeyboardModifiers) {
+void TFrm_Hoofd::FormKeyDown(TForm&, int& key, Qt::KeyboardModifiers shift) {
     switch (key) {
     case Qt::Key_F1:
         OpenHelpFile();
@@ -66,13 +66,19 @@ void TFrm_Hoofd::FormKeyDown(TForm&, int& key, Qt::KeyboardModifiers) {
                                  PageControl1->count());
         break;
     case Qt::Key_Delete:
-        if (PageControl1->currentIndex() == 0 &&
-            ShowMessageBox(TMsgKind::Confirmation, QStringLiteral("Regel verwijderen ?")) == TMsgResult::Ok) {
+        if (PageControl1->currentIndex() != 0) {
+            break;
+        }
+        if (ShowMessageBox(TMsgKind::Confirmation, QStringLiteral("Regel verwijderen ?")) == TMsgResult::Ok) {
             DBGrid_Alimentatie->setFocus();
             TTable& lines = *DataModule1->Tbl_Pga_Alimentatie;
             if (lines.Active() && !lines.IsEmpty()) {
                 deleteCurrentRow(lines);
             }
+        }
+        // Ctrl+Delete is also the grid's own delete: answered here, it must not delete a second line.
+        if (shift & Qt::ControlModifier) {
+            key = 0;
         }
         break;
     default:

@@ -560,9 +560,13 @@ void PaymentsGridTest::deleteKey_data() {
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("linesBefore");
     QTest::addColumn<bool>("deletes");
-    QTest::newRow("OK deletes the current line") << 1 << int(TMsgResult::Ok) << kLines << true;
-    QTest::newRow("Cancel deletes nothing") << 1 << int(TMsgResult::Cancel) << kLines << false;
-    QTest::newRow("no lines: asked all the same") << 3 << int(TMsgResult::Ok) << 0 << false;
+    QTest::addColumn<bool>("control");
+    QTest::newRow("OK deletes the current line") << 1 << int(TMsgResult::Ok) << kLines << true << false;
+    QTest::newRow("Cancel deletes nothing") << 1 << int(TMsgResult::Cancel) << kLines << false << false;
+    QTest::newRow("no lines: asked all the same") << 3 << int(TMsgResult::Ok) << 0 << false << false;
+    // The grid's own Ctrl+Delete would ask again and take a second line.
+    QTest::newRow("Ctrl+Delete: one question, one line")
+        << 1 << int(TMsgResult::Ok) << kLines << true << true;
 }
 
 void PaymentsGridTest::deleteKey() {
@@ -570,12 +574,13 @@ void PaymentsGridTest::deleteKey() {
     QFETCH(int, answer);
     QFETCH(int, linesBefore);
     QFETCH(bool, deletes);
+    QFETCH(bool, control);
     showWindow(taxpayer);
     QCOMPARE(storedLines(taxpayer), linesBefore);
     const int allLines = m_env->ReadValue(QStringLiteral("SELECT COUNT(*) FROM Pga_Alimentatie")).toInt();
     m_env->MessageBoxes().QueueAnswer(TMsgResult(answer));
 
-    press(Qt::Key_Delete);
+    press(Qt::Key_Delete, control ? Qt::ControlModifier : Qt::NoModifier);
 
     QCOMPARE(m_env->MessageBoxes().Boxes().size(), 1);
     QCOMPARE(m_env->MessageBoxes().Boxes().first().Kind, TMsgKind::Confirmation);

@@ -1037,7 +1037,7 @@ void TDBGrid::deleteRow() {
         return;
     }
     if ((m_options & TDBGridOption::ConfirmDelete) &&
-        ShowMessageBox(TMsgKind::Confirmation, QStringLiteral("Delete record?")) != TMsgResult::Ok) {
+        ShowMessageBox(TMsgKind::Confirmation, QStringLiteral("Record verwijderen?")) != TMsgResult::Ok) {
         return;
     }
     dataSet->Delete();
