@@ -86,6 +86,8 @@ void LifecycleTest::showOpensTheTaxpayersTables() {
     QVERIFY(!m_host->isVisible());
     QCOMPARE(w.PageControl1->currentIndex(), 0);
     QCOMPARE(w.DBGrid_Alimentatie->DefaultRowHeight(), 20);
+    // Rows stay tall enough for the scaled font.
+    QTRY_VERIFY(w.DBGrid_Alimentatie->rowHeight(0) > QFontMetrics(w.DBGrid_Alimentatie->font()).height());
     QCOMPARE(DataModule1->Tbl_Pga_Alimentatie->RecordCount(), 5);
     QCOMPARE(DataModule1->Tbl_Pga_AlimentatieAlg->FieldByName(QStringLiteral("AANDEELPARTNER")).AsCurrency(),
              Currency::FromWhole(25));

@@ -309,6 +309,7 @@ void TDBGrid::applyColumns() {
     for (int i = 0; i < ColumnCount(); ++i) {
         horizontalHeader()->resizeSection(i, Column(i).Width());
     }
+    verticalHeader()->setDefaultSectionSize(shownRowHeight());
     int titleHeight = m_defaultRowHeight;
     for (int i = 0; i < ColumnCount(); ++i) {
         titleHeight = std::max(titleHeight, QFontMetrics(Column(i).TitleFont()).height() + 4);
@@ -321,8 +322,24 @@ void TDBGrid::applyColumns() {
 
 void TDBGrid::SetDefaultRowHeight(int height) {
     m_defaultRowHeight = std::max(1, height);
-    verticalHeader()->setDefaultSectionSize(m_defaultRowHeight);
     applyColumns();
+}
+
+void TDBGrid::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        verticalHeader()->setDefaultSectionSize(shownRowHeight());
+    }
+}
+
+int TDBGrid::shownRowHeight() const {
+    // Never lower than the cells' text, which a scaled font makes taller than the set height.
+    int height = m_defaultRowHeight;
+    height = std::max(height, QFontMetrics(font()).height() + 2);
+    for (const auto& column : m_columns) {
+        height = std::max(height, QFontMetrics(column->Font()).height() + 2);
+    }
+    return height;
 }
 
 void TDBGrid::SetTitleFont(const QFont& font) {
@@ -807,7 +824,7 @@ bool TDBGrid::handleNavigationKey(int key, Qt::KeyboardModifiers modifiers, bool
         return true;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
-        const int rows = std::max(1, viewport()->height() / std::max(1, m_defaultRowHeight) - 1);
+        const int rows = std::max(1, viewport()->height() / std::max(1, shownRowHeight()) - 1);
         if (key == Qt::Key_PageUp) {
             moveRow(-rows);
         } else {

@@ -124,6 +124,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -157,6 +158,7 @@ private:
     TDBGridInplaceEdit* editor();
     void applyOptions();
     void applyColumns();
+    int shownRowHeight() const;
     void syncCurrent();
     void dataSetChanged();
     void dataSetScrolled();
