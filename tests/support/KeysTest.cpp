@@ -204,6 +204,8 @@ private slots:
         long double share = 0;
         QVERIFY(TryParseNumber(QStringLiteral("50,5"), share));
         QCOMPARE(double(share), 50.5);
+        // The thousands separator is no part of a typed number: "1.5" is not fifteen.
+        QVERIFY(!TryParseNumber(QStringLiteral("1.5"), share));
         QDate born;
         QVERIFY(TryParseDate(QStringLiteral("15-03-1960"), born));
         QCOMPARE(born, QDate(1960, 3, 15));

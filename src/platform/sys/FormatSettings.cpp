@@ -3,14 +3,14 @@
 #include <QDate>
 #include <QLocale>
 #include <QRegularExpression>
-
 #include <cmath>
 
 namespace {
 
 // Qt's "dd/MM/yyyy" to the Delphi-style lower-case pattern the settings hold.
 QString delphiPattern(QString qtFormat) {
-    return qtFormat.replace(QLatin1String("MM"), QLatin1String("mm")).replace(QLatin1Char('M'), QLatin1Char('m'));
+    return qtFormat.replace(QLatin1String("MM"), QLatin1String("mm"))
+        .replace(QLatin1Char('M'), QLatin1Char('m'));
 }
 
 QChar firstSeparator(const QString& pattern) {
@@ -118,7 +118,10 @@ bool TryParseNumber(const QString& text, long double& value) {
     if (t.isEmpty()) {
         return false;
     }
-    t.remove(s.ThousandSeparator);
+    // As the old conversions: a thousands separator makes the text no number ("1.5" is not 15).
+    if (t.contains(s.ThousandSeparator) && s.ThousandSeparator != s.DecimalSeparator) {
+        return false;
+    }
     t.replace(s.DecimalSeparator, QLatin1Char('.'));
     static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
     if (!number.match(t).hasMatch()) {
@@ -147,7 +150,8 @@ QString FormatDate(const QString& format, const QDate& date) {
             ++run;
         }
         if (c == QLatin1Char('d')) {
-            out += run >= 2 ? QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0')) : QString::number(date.day());
+            out += run >= 2 ? QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0'))
+                            : QString::number(date.day());
         } else if (c == QLatin1Char('m')) {
             out += run >= 2 ? QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0'))
                             : QString::number(date.month());

@@ -29,8 +29,8 @@ QString FormatFloat(const QString& format, long double value);
 // The general number format used for editing: no thousands separator, decimal separator of the settings.
 QString FormatGeneral(long double value);
 
-// Parses a number written with the settings' decimal separator (thousands separators allowed, a leading
-// sign, no currency symbol). Returns false for anything else.
+// Parses a number written with the settings' decimal separator (a leading sign, an exponent; no thousands
+// separators, no currency symbol). Returns false for anything else.
 bool TryParseNumber(const QString& text, long double& value);
 
 class QDate;

@@ -151,7 +151,9 @@ void FieldsTest::writtenMoneyIsStoredExactly() {
     lines().Open();
     lines().Append();
     lines().FieldByName(QStringLiteral("ID")).SetAsInteger(1);
-    amount().SetText(QStringLiteral("1.234,5678"));
+    // A thousands separator makes a typed text no number, as "1.5" must not become fifteen.
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, amount().SetText(QStringLiteral("1.5")));
+    amount().SetText(QStringLiteral("1234,5678"));
     QCOMPARE(amount().AsCurrency(), Currency::FromScaled(12345678));
     lines().Post();
     QCOMPARE(m_env->Scalar(QStringLiteral("SELECT BEDRAG FROM Pga_Alimentatie")).toDouble(), 1234.5678);
