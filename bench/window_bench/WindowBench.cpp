@@ -51,6 +51,7 @@ struct Scale {
     int taxpayers;
     QString aliases; // the alias file pointing at its database
     int taxpayer = 0;
+    const QWidget* host = nullptr;
 };
 
 // The resident-memory figure of this process, in kB ("VmRSS" or "VmHWM").
@@ -121,15 +122,11 @@ private:
     bool m_closed = false;
 };
 
-QWidget& hostWindow() {
-    static QWidget* host = [] {
-        auto* window = new QWidget;
-        window->setWindowTitle(QStringLiteral("window_bench host"));
-        window->setGeometry(10, 10, 640, 480);
-        window->show();
-        return window;
-    }();
-    return *host;
+// The host's main window, which the module hides during each call.
+void showHost(QWidget& host) {
+    host.setWindowTitle(QStringLiteral("window_bench host"));
+    host.setGeometry(10, 10, 640, 480);
+    host.show();
 }
 
 void useAliases(const QString& aliases) {
@@ -143,7 +140,7 @@ void wholeCall(benchmark::State& state, const Scale* scale) {
         state.SkipWithError(qPrintable(module.Error()));
         return;
     }
-    QWidget& host = hostWindow();
+    const QWidget& host = *scale->host;
     if (!module.Call(scale->taxpayer, host)) { // opens the connection; not timed
         state.SkipWithError("the window did not close as expected");
         return;
@@ -188,7 +185,8 @@ int runChild(const QString& mode, const QString& aliases, int taxpayer) {
         std::fprintf(stderr, "window_bench: %s\n", qPrintable(module.Error()));
         return 1;
     }
-    QWidget& host = hostWindow();
+    QWidget host;
+    showHost(host);
     const auto calls = [&](int count) {
         for (int i = 0; i < count; ++i) {
             if (!module.Call(taxpayer, host)) {
@@ -272,7 +270,9 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "window_bench: no temporary folder\n");
         return 1;
     }
-    Scale scales[] = {{"1e3 lines", 100, {}}, {"1e6 lines", 100000, {}}};
+    QWidget host;
+    showHost(host);
+    Scale scales[] = {{"1e3 lines", 100, {}, 0, &host}, {"1e6 lines", 100000, {}, 0, &host}};
     for (Scale& scale : scales) {
         const QString folder =
             work.filePath(QString::fromLatin1(scale.label).replace(QLatin1Char(' '), QLatin1Char('_')));
