@@ -227,6 +227,7 @@ private Q_SLOTS:
     void closePathsWriteTheSplit();
     void twoCallsInARow();
     void unknownTaxpayer();
+    void tablesThatCannotBeOpened();
     void hostWindowHiddenDuringTheCall_data();
     void hostWindowHiddenDuringTheCall();
     void unreadArgumentsChangeNothing_data();
@@ -432,6 +433,38 @@ void EntryTest::unknownTaxpayer() {
     QCOMPARE(declarant, 1);
     QCOMPARE(everything(), before);
     QVERIFY(m_host->isVisible());
+}
+
+void EntryTest::tablesThatCannotBeOpened() {
+    // An alias folder without the host's database: opening the tables fails, and still the window shows,
+    // closes and gives the host back.
+    QVERIFY(m_module->Unload());
+    m_env.reset();
+    m_env = std::make_unique<TestEnvironment>(TestEnvironment::Content::NoDatabase);
+    QVERIFY2(m_module->Load(), qPrintable(m_module->ErrorString()));
+
+    ModalScript script;
+    QString boxText;
+    script.Then(
+        QStringLiteral("the message box"), [] { return ModalScript::ActiveMessageBox() != nullptr; },
+        [&] {
+            auto* box = qobject_cast<QMessageBox*>(ModalScript::ActiveMessageBox());
+            boxText = box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        },
+        true);
+    Observed seen;
+    whenShown(script, seen, m_host.get(), false);
+    closeWindow(script, CloseBy::F12);
+    const qint32 declarant = runCall(script, 1, m_host.get());
+
+    QVERIFY2(script.Failures().isEmpty(), qPrintable(script.Failures().join(QLatin1Char('\n'))));
+    QVERIFY2(boxText.startsWith(QStringLiteral("Fout bij openen tabellen \n\r")), qPrintable(boxText));
+    QVERIFY(seen.windowShown);
+    QVERIFY(!seen.hostVisible);
+    QCOMPARE(declarant, 1);
+    QVERIFY(m_host->isVisible());
+    QVERIFY(noModuleWindowLeft());
 }
 
 void EntryTest::hostWindowHiddenDuringTheCall_data() {
