@@ -24,18 +24,19 @@ constexpr CategoryStatement kCategoryStatements[] = {
     {"Alimen_Cat5", "BEDRAG", "CAT = \"5\""}, {"Alimentatie", "BEDRAG", "CAT <> \"0\""},
 };
 
-const QString kPieceA = QStringLiteral("UPDATE \"Tot_Pga.db\" SET ");
-const QString kPieceB = QStringLiteral(" = (SELECT SUM (");
-const QString kPieceC = QStringLiteral(") FROM \"Pga_Alimentatie.db\"");
-const QString kPieceD = QStringLiteral("WHERE ");
-const QString kPieceE = QStringLiteral(" AND ID = :IDD) WHERE ID = :IDD");
+// Compile-time constants: the module object that uses them may be built before other static data.
+constexpr QLatin1StringView kPieceA("UPDATE \"Tot_Pga.db\" SET ");
+constexpr QLatin1StringView kPieceB(" = (SELECT SUM (");
+constexpr QLatin1StringView kPieceC(") FROM \"Pga_Alimentatie.db\"");
+constexpr QLatin1StringView kPieceD("WHERE ");
+constexpr QLatin1StringView kPieceE(" AND ID = :IDD) WHERE ID = :IDD");
 
 QString firstLine(const CategoryStatement& s) {
-    return kPieceA + QLatin1String(s.target) + kPieceB + QLatin1String(s.summed) + kPieceC;
+    return QString(kPieceA) + QLatin1String(s.target) + kPieceB + QLatin1String(s.summed) + kPieceC;
 }
 
 QString secondLine(const CategoryStatement& s) {
-    return kPieceD + QLatin1String(s.condition) + kPieceE;
+    return QString(kPieceD) + QLatin1String(s.condition) + kPieceE;
 }
 
 // The value of a field of a dataset's current row; a closed or empty dataset or a null field gives 0.

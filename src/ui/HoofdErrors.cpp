@@ -13,7 +13,7 @@
 
 namespace {
 
-const QColor kRed(0xFF, 0x00, 0x00);
+constexpr QRgb kRed = 0xFFFF0000;
 
 void paintBackground(QLineEdit* edit, const QColor& colour) {
     QPalette p = edit->palette();
@@ -78,7 +78,7 @@ bool TFrm_Hoofd::RecoverInputError(const std::exception& error) {
 bool TFrm_Hoofd::RecoverCellEditor() {
     auto* editor = static_cast<QLineEdit*>(ActiveControl());
     editor->clear();
-    paintBackground(editor, kRed);
+    paintBackground(editor, QColor(kRed));
     return true;
 }
 
@@ -92,7 +92,7 @@ bool TFrm_Hoofd::RecoverDataEdit() {
         // A record that is not being edited keeps its value; the field still shows that it was refused.
     }
     edit->clear();
-    edit->SetColor(kRed);
+    edit->SetColor(QColor(kRed));
     return true;
 }
 
@@ -106,7 +106,7 @@ bool TFrm_Hoofd::RecoverGridCell() {
         if (TField* field = DBGrid_Alimentatie->SelectedField()) {
             field->Clear();
         }
-        paintBackground(editor, kRed);
+        paintBackground(editor, QColor(kRed));
         return true;
     } catch (const std::exception&) {
         // Not dealt with: the standard box reports the original error.
