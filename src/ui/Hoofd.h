@@ -142,6 +142,8 @@ public:
     bool RecoverGridCell();
 
     void DrawStatusNamePanels(TAdvStatusBar& statusBar, int panel, const QRect& rect, QPainter& canvas);
+    // The text of name panel 1 (the person) or 2 (the role) for the declarant code.
+    QString StatusNameText(int panel) const;
     void PlaceProgressBar(QProgressBar& bar, TAdvStatusBar& statusBar, int panel, const QRect& rect);
     void DrawToolBarBanner(const QString& text, const QColor& colour);
     void SnapLabelHeights();

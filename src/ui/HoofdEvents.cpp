@@ -170,6 +170,23 @@ void TFrm_Hoofd::PageControl1Change() {
     }
 }
 
+QString TFrm_Hoofd::StatusNameText(int panel) const {
+    const TTable& taxpayers = *DataModule1->Tbl_Belastingplichtige;
+    const bool haveRow = taxpayers.Active() && !taxpayers.IsEmpty();
+    const auto name = [&](const char* field) -> QString {
+        return QLatin1Char(' ') +
+               (haveRow ? taxpayers.FieldByName(QString::fromLatin1(field)).AsString() : QString());
+    };
+    switch (CallContext.DeclarantCode) {
+    case 1:
+        return panel == 1 ? name("CORRESP_NAAM") : QStringLiteral(" Bel.plichtige");
+    case 2:
+        return panel == 1 ? name("P_NAAM") : QStringLiteral(" Partner");
+    default:
+        return QString();
+    }
+}
+
 void TFrm_Hoofd::DrawStatusNamePanels(TAdvStatusBar& statusBar, int panel, const QRect& rect,
                                       QPainter& canvas) {
     statusBar.SetPanelStyle(1, TStatusPanelStyle::OwnerDraw);
@@ -177,22 +194,8 @@ void TFrm_Hoofd::DrawStatusNamePanels(TAdvStatusBar& statusBar, int panel, const
     if (panel != 1 && panel != 2) {
         return;
     }
-    QString text;
-    const TTable& taxpayers = *DataModule1->Tbl_Belastingplichtige;
-    const bool haveRow = taxpayers.Active() && !taxpayers.IsEmpty();
-    if (CallContext.DeclarantCode == 1) {
-        text = panel == 1 ? QLatin1Char(' ') +
-                                (haveRow ? taxpayers.FieldByName(QStringLiteral("CORRESP_NAAM")).AsString()
-                                         : QString())
-                          : QStringLiteral(" Bel.plichtige");
-    } else if (CallContext.DeclarantCode == 2) {
-        text = panel == 1
-                   ? QLatin1Char(' ') +
-                         (haveRow ? taxpayers.FieldByName(QStringLiteral("P_NAAM")).AsString() : QString())
-                   : QStringLiteral(" Partner");
-    }
     canvas.setPen(Qt::black);
-    canvas.drawText(rect, Qt::AlignLeft | Qt::AlignTop, text);
+    canvas.drawText(rect, Qt::AlignLeft | Qt::AlignTop, StatusNameText(panel));
 }
 
 void TFrm_Hoofd::PlaceProgressBar(QProgressBar& bar, TAdvStatusBar& statusBar, int panel, const QRect& rect) {
