@@ -234,6 +234,7 @@ private Q_SLOTS:
     void unreadArgumentsChangeNothing();
     void unloadReleasesTheModule();
     void hostWithoutApplication();
+    void hostExitsWithoutUnloading();
 
 private:
     // Every row of a table for one taxpayer (all taxpayers for 0), in a stable order, as text.
@@ -592,6 +593,23 @@ void EntryTest::hostWithoutApplication() {
     QCOMPARE(finalTotal(QStringLiteral("B_Totalen"), 3), 0.0);
     QCOMPARE(finalTotal(QStringLiteral("P_Totalen"), 3), 0.0);
 #endif
+}
+
+void EntryTest::hostExitsWithoutUnloading() {
+    // A host that keeps the module loaded until its process ends: the module's teardown then runs at exit,
+    // after the host's application object and Qt's registry of connections are gone, and must not crash.
+    m_module->Unload();
+    QProcess host;
+    host.start(QStringLiteral(PGA_EXITING_HOST_PATH), {m_module->Path(), QStringLiteral("2")});
+    QVERIFY(host.waitForFinished(60000));
+    const QString output = QString::fromUtf8(host.readAllStandardOutput());
+    const QString errors = QString::fromUtf8(host.readAllStandardError());
+    QVERIFY2(host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0, qPrintable(output + errors));
+    const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines, QStringList({QStringLiteral("window closed with F12"), QStringLiteral("declarant: 1"),
+                                 QStringLiteral("application destroyed, module still loaded")}));
+    QCOMPARE(finalTotal(QStringLiteral("B_Totalen"), 2), 6076.0);
+    QCOMPARE(finalTotal(QStringLiteral("P_Totalen"), 2), 0.0);
 }
 
 QTEST_MAIN(EntryTest)
