@@ -80,6 +80,13 @@ void TFrm_Hoofd::FormShow(TForm&) {
         throw;
     } catch (const Exception& error) {
         ShowMessageBox(TMsgKind::Error, QStringLiteral("Fout bij openen tabellen \n\r") + error.Message());
+        // Tables opened before the failure are unlinked or still follow whatever taxpayer row is current:
+        // they would offer another taxpayer's rows. As without a taxpayer, they stay closed.
+        if (!m_tablesOpened) {
+            for (const DetailLink& link : detailLinks(dm)) {
+                closeIfOpen(link.table);
+            }
+        }
     }
 }
 

@@ -228,6 +228,8 @@ private Q_SLOTS:
     void twoCallsInARow();
     void unknownTaxpayer();
     void tablesThatCannotBeOpened();
+    void failedOpenShowsNoOtherTaxpayersLines_data();
+    void failedOpenShowsNoOtherTaxpayersLines();
     void hostWindowHiddenDuringTheCall_data();
     void hostWindowHiddenDuringTheCall();
     void unreadArgumentsChangeNothing_data();
@@ -466,6 +468,50 @@ void EntryTest::tablesThatCannotBeOpened() {
     QCOMPARE(declarant, 1);
     QVERIFY(m_host->isVisible());
     QVERIFY(noModuleWindowLeft());
+}
+
+void EntryTest::failedOpenShowsNoOtherTaxpayersLines_data() {
+    QTest::addColumn<bool>("earlierCall");
+    QTest::newRow("first call: tables not linked yet") << false;
+    QTest::newRow("second call: linked by the first") << true;
+}
+
+void EntryTest::failedOpenShowsNoOtherTaxpayersLines() {
+    // P_Totalen cannot be opened, after the payment lines are already open and before the taxpayer is
+    // found. The grid of taxpayer 3 (who has no lines) must not offer any other taxpayer's lines to edit.
+    QFETCH(bool, earlierCall);
+    if (earlierCall) {
+        ModalScript first;
+        Observed seenFirst;
+        whenShown(first, seenFirst, m_host.get());
+        closeWindow(first, CloseBy::F12);
+        QCOMPARE(runCall(first, 2, m_host.get()), 1);
+        QVERIFY2(first.Failures().isEmpty(), qPrintable(first.Failures().join(QLatin1Char('\n'))));
+    }
+    m_env->Exec(QStringLiteral("DROP TABLE P_Totalen"));
+    const QStringList before = everything();
+
+    ModalScript script;
+    QString boxText;
+    script.Then(
+        QStringLiteral("the message box"), [] { return ModalScript::ActiveMessageBox() != nullptr; },
+        [&] {
+            auto* box = qobject_cast<QMessageBox*>(ModalScript::ActiveMessageBox());
+            boxText = box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        },
+        true);
+    Observed seen;
+    whenShown(script, seen, m_host.get(), false);
+    closeWindow(script, CloseBy::F12);
+    QCOMPARE(runCall(script, 3, m_host.get()), 1);
+
+    QVERIFY2(boxText.startsWith(QStringLiteral("Fout bij openen tabellen \n\r")), qPrintable(boxText));
+    QVERIFY(seen.windowShown);
+    QVERIFY2(seen.gridRows <= 0, qPrintable(QString::number(seen.gridRows)));
+    QVERIFY2(script.Failures().isEmpty(), qPrintable(script.Failures().join(QLatin1Char('\n'))));
+    QCOMPARE(everything(), before);
+    QVERIFY(m_host->isVisible());
 }
 
 void EntryTest::hostWindowHiddenDuringTheCall_data() {
