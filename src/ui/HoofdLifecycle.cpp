@@ -124,10 +124,12 @@ void TFrm_Hoofd::FormClose(TForm&, TCloseAction&) {
     if (m_tablesOpened) {
         dm.WriteFinalTotals();
     }
+    // From here the tables go: a close that fails on the way and is tried again must not ask closed tables
+    // for a split, or the window could never close.
+    m_tablesOpened = false;
     for (TTable* table : {dm.Tbl_Pga_Alimentatie, dm.Tbl_Totalen, dm.Tbl_B_EindTotalen, dm.Tbl_P_EindTotalen,
                           dm.Tbl_Belastingplichtige}) {
         closeIfOpen(table);
     }
-    m_tablesOpened = false;
     RestoreHostWindow(CallContext.HostWindow);
 }

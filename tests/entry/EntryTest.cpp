@@ -230,6 +230,7 @@ private Q_SLOTS:
     void tablesThatCannotBeOpened();
     void failedOpenShowsNoOtherTaxpayersLines_data();
     void failedOpenShowsNoOtherTaxpayersLines();
+    void closeThatFailedHalfwayCanBeRepeated();
     void hostWindowHiddenDuringTheCall_data();
     void hostWindowHiddenDuringTheCall();
     void unreadArgumentsChangeNothing_data();
@@ -512,6 +513,72 @@ void EntryTest::failedOpenShowsNoOtherTaxpayersLines() {
     QVERIFY2(script.Failures().isEmpty(), qPrintable(script.Failures().join(QLatin1Char('\n'))));
     QCOMPARE(everything(), before);
     QVERIFY(m_host->isVisible());
+}
+
+void EntryTest::closeThatFailedHalfwayCanBeRepeated() {
+    // The partner share is being edited while another user changes the general row. The close writes the
+    // split, closes the tables and fails when the general row's post meets the conflict: the window stays.
+    // A second close must then close the window and give the host back.
+    ModalScript script;
+    Observed seen;
+    whenShown(script, seen, m_host.get());
+    script.Then(
+        QStringLiteral("the grid has the focus"), [] { return focusInGrid(); }, [] { clickPage(1); });
+    script.Then(
+        QStringLiteral("the share field has the focus"),
+        [] {
+            QWidget* share = moduleControl("DBEdit4");
+            return share != nullptr && QApplication::focusWidget() == share;
+        },
+        [] {
+            pressKey(Qt::Key_End);
+            pressKey(Qt::Key_Home, Qt::ShiftModifier);
+            typeText(QStringLiteral("40"));
+        });
+    int closes = 0;
+    script.Then(
+        QStringLiteral("the share field holds 40"),
+        [] {
+            auto* edit = qobject_cast<QLineEdit*>(moduleControl("DBEdit4"));
+            return edit != nullptr && edit->text() == QLatin1String("40");
+        },
+        [&] {
+            m_env->Exec(
+                QStringLiteral("UPDATE Pga_AlimentatieAlg SET BET_AAN_NAAM = 'Iemand anders' WHERE ID = 1"));
+            ++closes;
+            ModalScript::ModuleWindow()->close();
+        });
+    // Each message box is answered; the window is back once none is left.
+    script.Then(
+        QStringLiteral("the window, still open after the failed close"),
+        [] {
+            if (QWidget* box = ModalScript::ActiveMessageBox()) {
+                QTest::keyClick(box, Qt::Key_Return);
+                return false;
+            }
+            return ModalScript::ModuleWindow() != nullptr;
+        },
+        [&] {
+            ++closes;
+            ModalScript::ModuleWindow()->close();
+        },
+        true);
+    script.Then(
+        QStringLiteral("the window closed by the second close"),
+        [] {
+            if (QWidget* box = ModalScript::ActiveMessageBox()) {
+                QTest::keyClick(box, Qt::Key_Return);
+                return false;
+            }
+            return ModalScript::ModuleWindow() == nullptr;
+        },
+        [] {}, true);
+    QCOMPARE(runCall(script, 1, m_host.get()), 1);
+
+    QVERIFY2(script.Failures().isEmpty(), qPrintable(script.Failures().join(QLatin1Char('\n'))));
+    QCOMPARE(closes, 2);
+    QVERIFY(m_host->isVisible());
+    QVERIFY(noModuleWindowLeft());
 }
 
 void EntryTest::hostWindowHiddenDuringTheCall_data() {
