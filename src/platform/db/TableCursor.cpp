@@ -404,6 +404,19 @@ TableCursor::Condition TableCursor::rangeCondition() const {
     return condition;
 }
 
+// The row must still be the one that was read: same identity, every column as it was.
+TableCursor::Condition TableCursor::unchangedCondition(const TRecord& original) const {
+    const SqlDialect& d = dialect();
+    Condition unchanged = identityCondition(original);
+    for (size_t slot = 0; slot < m_slots.size(); ++slot) {
+        if (!m_slots[slot].Column.isEmpty()) {
+            unchanged = both(unchanged, Condition::Sql(d.NullSafeEquals(m_slots[slot].Expression),
+                                                       {original.Values[slot]}));
+        }
+    }
+    return unchanged;
+}
+
 TableCursor::Condition TableCursor::identityCondition(const TRecord& row) const {
     Condition condition;
     for (const int slot : m_identitySlots) {
@@ -673,14 +686,7 @@ TRecord TableCursor::Update(const TRecord& original, const TRecord& edited) {
         const QString& e = m_slots[size_t(m_identitySlots.front())].Expression;
         assignments << e + QLatin1String(" = ") + e;
     }
-    // The row must still be the one that was read: same identity, every column as it was.
-    Condition unchanged = identityCondition(original);
-    for (size_t slot = 0; slot < m_slots.size(); ++slot) {
-        if (!m_slots[slot].Column.isEmpty()) {
-            unchanged = both(unchanged, Condition::Sql(d.NullSafeEquals(m_slots[slot].Expression),
-                                                       {original.Values[slot]}));
-        }
-    }
+    const Condition unchanged = unchangedCondition(original);
     const QString what = context(QStringLiteral("Cannot post to table '%1'"));
     int changed = 0;
     {
@@ -711,13 +717,7 @@ TRecord TableCursor::Update(const TRecord& original, const TRecord& edited) {
 
 void TableCursor::Remove(const TRecord& original) {
     const SqlDialect& d = dialect();
-    Condition unchanged = identityCondition(original);
-    for (size_t slot = 0; slot < m_slots.size(); ++slot) {
-        if (!m_slots[slot].Column.isEmpty()) {
-            unchanged = both(unchanged, Condition::Sql(d.NullSafeEquals(m_slots[slot].Expression),
-                                                       {original.Values[slot]}));
-        }
-    }
+    const Condition unchanged = unchangedCondition(original);
     const QString what = context(QStringLiteral("Cannot delete from table '%1'"));
     int changed = 0;
     {

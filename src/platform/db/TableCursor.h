@@ -88,6 +88,7 @@ private:
     size_t firstFreeOrderColumn() const;
     Condition rangeCondition() const;
     Condition identityCondition(const TRecord& row) const;
+    Condition unchangedCondition(const TRecord& original) const;
     Condition keyEquals(int slot, const QVariant& value) const;
     Condition after(const TRecord& anchor, size_t from, bool inclusive) const;
     Condition before(const TRecord& anchor, size_t from) const;
