@@ -172,6 +172,24 @@ void changeLastLine(ModalScript& script, const QString& amount, const std::optio
         [] {});
 }
 
+// The first step: the message box the module shows before its window, read and answered with Enter.
+struct SeenBox {
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+void answerMessageBox(ModalScript& script, SeenBox& seen) {
+    script.Then(
+        QStringLiteral("the message box"), [] { return ModalScript::ActiveMessageBox() != nullptr; },
+        [&seen] {
+            auto* box = qobject_cast<QMessageBox*>(ModalScript::ActiveMessageBox());
+            seen.text = box->text();
+            seen.icon = box->icon();
+            QTest::keyClick(box, Qt::Key_Return);
+        },
+        true);
+}
+
 void closeWindow(ModalScript& script, CloseBy closeBy) {
     switch (closeBy) {
     case CloseBy::F12:
@@ -414,25 +432,16 @@ void EntryTest::twoCallsInARow() {
 void EntryTest::unknownTaxpayer() {
     const QStringList before = everything();
     ModalScript script;
-    QString boxText;
-    QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
-    script.Then(
-        QStringLiteral("the message box"), [] { return ModalScript::ActiveMessageBox() != nullptr; },
-        [&] {
-            auto* box = qobject_cast<QMessageBox*>(ModalScript::ActiveMessageBox());
-            boxText = box->text();
-            boxIcon = box->icon();
-            QTest::keyClick(box, Qt::Key_Return);
-        },
-        true);
+    SeenBox box;
+    answerMessageBox(script, box);
     Observed seen;
     whenShown(script, seen, m_host.get(), false);
     closeWindow(script, CloseBy::F12);
     const qint32 declarant = runCall(script, 99, m_host.get());
 
     QVERIFY2(script.Failures().isEmpty(), qPrintable(script.Failures().join(QLatin1Char('\n'))));
-    QCOMPARE(boxText, QStringLiteral("Kan record niet vinden"));
-    QCOMPARE(boxIcon, QMessageBox::Critical);
+    QCOMPARE(box.text, QStringLiteral("Kan record niet vinden"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY(seen.windowShown);
     QCOMPARE(declarant, 1);
     QCOMPARE(everything(), before);
@@ -448,22 +457,15 @@ void EntryTest::tablesThatCannotBeOpened() {
     QVERIFY2(m_module->Load(), qPrintable(m_module->ErrorString()));
 
     ModalScript script;
-    QString boxText;
-    script.Then(
-        QStringLiteral("the message box"), [] { return ModalScript::ActiveMessageBox() != nullptr; },
-        [&] {
-            auto* box = qobject_cast<QMessageBox*>(ModalScript::ActiveMessageBox());
-            boxText = box->text();
-            QTest::keyClick(box, Qt::Key_Return);
-        },
-        true);
+    SeenBox box;
+    answerMessageBox(script, box);
     Observed seen;
     whenShown(script, seen, m_host.get(), false);
     closeWindow(script, CloseBy::F12);
     const qint32 declarant = runCall(script, 1, m_host.get());
 
     QVERIFY2(script.Failures().isEmpty(), qPrintable(script.Failures().join(QLatin1Char('\n'))));
-    QVERIFY2(boxText.startsWith(QStringLiteral("Fout bij openen tabellen \n\r")), qPrintable(boxText));
+    QVERIFY2(box.text.startsWith(QStringLiteral("Fout bij openen tabellen \n\r")), qPrintable(box.text));
     QVERIFY(seen.windowShown);
     QVERIFY(!seen.hostVisible);
     QCOMPARE(declarant, 1);
@@ -493,21 +495,14 @@ void EntryTest::failedOpenShowsNoOtherTaxpayersLines() {
     const QStringList before = everything();
 
     ModalScript script;
-    QString boxText;
-    script.Then(
-        QStringLiteral("the message box"), [] { return ModalScript::ActiveMessageBox() != nullptr; },
-        [&] {
-            auto* box = qobject_cast<QMessageBox*>(ModalScript::ActiveMessageBox());
-            boxText = box->text();
-            QTest::keyClick(box, Qt::Key_Return);
-        },
-        true);
+    SeenBox box;
+    answerMessageBox(script, box);
     Observed seen;
     whenShown(script, seen, m_host.get(), false);
     closeWindow(script, CloseBy::F12);
     QCOMPARE(runCall(script, 3, m_host.get()), 1);
 
-    QVERIFY2(boxText.startsWith(QStringLiteral("Fout bij openen tabellen \n\r")), qPrintable(boxText));
+    QVERIFY2(box.text.startsWith(QStringLiteral("Fout bij openen tabellen \n\r")), qPrintable(box.text));
     QVERIFY(seen.windowShown);
     QVERIFY2(seen.gridRows <= 0, qPrintable(QString::number(seen.gridRows)));
     QVERIFY2(script.Failures().isEmpty(), qPrintable(script.Failures().join(QLatin1Char('\n'))));
