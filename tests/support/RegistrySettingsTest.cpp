@@ -1,22 +1,15 @@
 #include "support/RegistrySettings.h"
 
+#include "../fixtures/TestEnvironment.h"
 #include "platform/sys/Exception.h"
 #include "support/SuiteConstants.h"
 
 #include <QColor>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-// The per-user config folder points into a temporary folder before anything reads it.
-QTemporaryDir& configHome() {
-    static QTemporaryDir dir;
-    return dir;
-}
 
 const QString WindowInfoKey = SuiteRegistryKey + WindowInfoSection;
 
@@ -26,15 +19,10 @@ class RegistrySettingsTest : public QObject {
     Q_OBJECT
 
 private:
-    QString iniPath() const { return configHome().path() + QStringLiteral("/Vaq/D2009.ini"); }
-
-    // Written as a plain file, as another program would leave it.
-    void writeIni(const QByteArray& content) {
-        QVERIFY(QDir().mkpath(configHome().path() + QStringLiteral("/Vaq")));
-        QFile file(iniPath());
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(content), content.size());
-    }
+    // The registry file of a private config folder, written as a plain file, as another program would
+    // leave it.
+    QString iniPath() const { return m_env->RegistryFilePath(); }
+    void writeIni(const QByteArray& content) { m_env->WriteRegistryFile(content); }
 
     struct WindowValues {
         qint32 left, top, width, height, tabHeight;
@@ -50,7 +38,8 @@ private:
     }
 
 private slots:
-    void init() { QDir(configHome().path() + QStringLiteral("/Vaq")).removeRecursively(); }
+    void init() { m_env = std::make_unique<TestEnvironment>(TestEnvironment::Content::NoDatabase); }
+    void cleanup() { m_env.reset(); }
 
     void suiteKey() {
         QCOMPARE(WindowInfoKey, QStringLiteral("\\Software\\Vaq\\D2009\\WindowInfo"));
@@ -142,16 +131,10 @@ private slots:
         QFETCH(QColor, expected);
         QCOMPARE(ColorFromWindowsValue(value), expected);
     }
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
 };
 
-int main(int argc, char** argv) {
-    if (!configHome().isValid()) {
-        return 1;
-    }
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome().path()));
-    QCoreApplication app(argc, argv);
-    RegistrySettingsTest test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+QTEST_GUILESS_MAIN(RegistrySettingsTest)
 #include "RegistrySettingsTest.moc"
