@@ -2,6 +2,7 @@
 // instead of reporting.
 #include "../fixtures/MessageBoxRecorder.h"
 #include "../fixtures/TestEnvironment.h"
+#include "WindowFixture.h"
 #include "data/CallContext.h"
 #include "data/DataModule.h"
 #include "platform/db/Table.h"
@@ -31,37 +32,21 @@ private Q_SLOTS:
 
 private:
     TTable& general() { return *DataModule1->Tbl_Pga_AlimentatieAlg; }
-    void typeInto(QWidget* field, const QString& text);
     void leave(QWidget* field);
 
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<TFrm_Hoofd> m_window;
+    std::unique_ptr<WindowFixture> m_fixture;
 };
 
 void InputRecoveryTest::init() {
-    m_env = std::make_unique<TestEnvironment>();
-    DataModule1 = new TDataModule1;
-    CallContext.BelplichtigeId = 1;
-    CallContext.DeclarantCode = 1;
-    m_window = std::make_unique<TFrm_Hoofd>();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    m_window->PageControl1->SelectPage(1);
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_window->DBEdit4));
+    m_fixture = std::make_unique<WindowFixture>();
+    TFrm_Hoofd& w = m_fixture->Show(1);
+    QVERIFY(QApplication::activeWindow() == &w);
+    w.PageControl1->SelectPage(1);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.DBEdit4));
 }
 
 void InputRecoveryTest::cleanup() {
-    m_window.reset();
-    delete DataModule1;
-    DataModule1 = nullptr;
-    m_env.reset();
-}
-
-void InputRecoveryTest::typeInto(QWidget* field, const QString& text) {
-    field->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), field);
-    QTest::keyClick(field, Qt::Key_End);
-    QTest::keyClicks(field, text);
+    m_fixture.reset();
 }
 
 void InputRecoveryTest::leave(QWidget* field) {
@@ -70,7 +55,7 @@ void InputRecoveryTest::leave(QWidget* field) {
 }
 
 void InputRecoveryTest::focusedFieldIsHighlighted() {
-    TFrm_Hoofd& w = *m_window;
+    TFrm_Hoofd& w = m_fixture->Window();
     QCOMPARE(w.DBEdit4->Color(), QColor(0x00, 0x80, 0xC0));
     QCOMPARE(w.DBEdit4->FontColor(), QColor(Qt::white));
     leave(w.DBEdit4);
@@ -81,7 +66,7 @@ void InputRecoveryTest::focusedFieldIsHighlighted() {
 }
 
 void InputRecoveryTest::shareTakesOnlyDecimalCharacters() {
-    TFrm_Hoofd& w = *m_window;
+    TFrm_Hoofd& w = m_fixture->Window();
     w.DBEdit4->selectAll();
     // Letters and "+" stop at the key filter, "." and "%" at the field's own check.
     QTest::keyClicks(w.DBEdit4, QStringLiteral("3a+2.%,5"));
@@ -89,7 +74,7 @@ void InputRecoveryTest::shareTakesOnlyDecimalCharacters() {
     leave(w.DBEdit4);
     QCOMPARE(general().FieldByName(QStringLiteral("AANDEELPARTNER")).AsCurrency(),
              Currency::FromScaled(325000));
-    QVERIFY(m_env->MessageBoxes().Boxes().isEmpty());
+    QVERIFY(m_fixture->Env().MessageBoxes().Boxes().isEmpty());
 }
 
 void InputRecoveryTest::refusedDateIsThrownAway_data() {
@@ -102,7 +87,7 @@ void InputRecoveryTest::refusedDateIsThrownAway_data() {
 void InputRecoveryTest::refusedDateIsThrownAway() {
     QFETCH(QString, typed);
     QFETCH(int, beeps);
-    TFrm_Hoofd& w = *m_window;
+    TFrm_Hoofd& w = m_fixture->Window();
     TDBEdit* birth = w.DBEditBET_AAN_GEBDATUM;
     birth->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(birth));
@@ -117,8 +102,9 @@ void InputRecoveryTest::refusedDateIsThrownAway() {
     leave(birth);
     QTRY_VERIFY(birth->Color() == QColor(0xFF, 0x00, 0x00));
     // No message: the field is empty and red, the focus stays and the row is still being edited.
-    QVERIFY2(m_env->MessageBoxes().Boxes().isEmpty(), qPrintable(m_env->MessageBoxes().Texts().join('|')));
-    QCOMPARE(m_env->MessageBoxes().BeepCount(), beeps);
+    QVERIFY2(m_fixture->Env().MessageBoxes().Boxes().isEmpty(),
+             qPrintable(m_fixture->Env().MessageBoxes().Texts().join('|')));
+    QCOMPARE(m_fixture->Env().MessageBoxes().BeepCount(), beeps);
     QVERIFY(general().FieldByName(QStringLiteral("BET_AAN_GEBOORTEDATUM")).IsNull());
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(birth));
     QCOMPARE(general().State(), TDataSetState::Edit);
@@ -126,20 +112,21 @@ void InputRecoveryTest::refusedDateIsThrownAway() {
 }
 
 void InputRecoveryTest::shareThatIsNoNumberIsReported() {
-    TFrm_Hoofd& w = *m_window;
+    TFrm_Hoofd& w = m_fixture->Window();
     w.DBEdit4->selectAll();
     QTest::keyClick(w.DBEdit4, Qt::Key_Comma);
     leave(w.DBEdit4);
-    QTRY_COMPARE(m_env->MessageBoxes().Boxes().size(), 1);
-    QCOMPARE(m_env->MessageBoxes().Boxes().first().Kind, TMsgKind::Error);
+    QTRY_COMPARE(m_fixture->Env().MessageBoxes().Boxes().size(), 1);
+    QCOMPARE(m_fixture->Env().MessageBoxes().Boxes().first().Kind, TMsgKind::Error);
     // The stored share is untouched.
-    QCOMPARE(m_env->ReadValue(QStringLiteral("SELECT AANDEELPARTNER FROM Pga_AlimentatieAlg WHERE ID = 1"))
+    QCOMPARE(m_fixture->Env()
+                 .ReadValue(QStringLiteral("SELECT AANDEELPARTNER FROM Pga_AlimentatieAlg WHERE ID = 1"))
                  .toDouble(),
              25.0);
 }
 
 void InputRecoveryTest::totalsNeverKeepTheFocus() {
-    TFrm_Hoofd& w = *m_window;
+    TFrm_Hoofd& w = m_fixture->Window();
     w.PageControl1->SelectPage(2);
     // The page control takes the focus through its tab bar.
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.PageControl1->tabBar()));

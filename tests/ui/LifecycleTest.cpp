@@ -2,6 +2,7 @@
 // the split written at close, the host window hidden and restored.
 #include "../fixtures/MessageBoxRecorder.h"
 #include "../fixtures/TestEnvironment.h"
+#include "WindowFixture.h"
 #include "data/CallContext.h"
 #include "data/DataModule.h"
 #include "platform/db/Table.h"
@@ -20,9 +21,7 @@ class LifecycleTest : public QObject {
 private Q_SLOTS:
     void initTestCase() { SetScreenSizeOverride(QSize(1024, 768)); }
     void init() {
-        TotalsCurrent = true;
-        m_env = std::make_unique<TestEnvironment>();
-        DataModule1 = new TDataModule1;
+        m_fixture = std::make_unique<WindowFixture>();
         m_host = std::make_unique<QWidget>();
         m_host->setGeometry(40, 30, 300, 200);
         m_host->show();
@@ -32,11 +31,8 @@ private Q_SLOTS:
         CallContext.DeclarantCode = 1;
     }
     void cleanup() {
-        m_window.reset();
-        delete DataModule1;
-        DataModule1 = nullptr;
+        m_fixture.reset();
         m_host.reset();
-        m_env.reset();
     }
 
     void showOpensTheTaxpayersTables();
@@ -50,24 +46,16 @@ private Q_SLOTS:
     void windowIsHeldAtTheHostsPosition();
 
 private:
-    TFrm_Hoofd& showFor(int id) {
-        CallContext.BelplichtigeId = id;
-        m_window = std::make_unique<TFrm_Hoofd>();
-        m_window->show();
-        if (!QTest::qWaitForWindowActive(m_window.get())) {
-            qWarning("window not active");
-        }
-        return *m_window;
-    }
+    TFrm_Hoofd& showFor(int id) { return m_fixture->Show(id); }
     double finalTotal(const char* table, int id) {
-        return m_env
-            ->ReadValue(
+        return m_fixture->Env()
+            .ReadValue(
                 QStringLiteral("SELECT PGA_ALIMENTATIE FROM %1 WHERE ID = ?").arg(QLatin1String(table)), {id})
             .toDouble();
     }
     QString finalTotalsSnapshot() {
         QStringList rows;
-        QSqlQuery q(m_env->ReadBack());
+        QSqlQuery q(m_fixture->Env().ReadBack());
         q.exec(QStringLiteral("SELECT 'B', ID, PGA_ALIMENTATIE FROM B_Totalen UNION ALL "
                               "SELECT 'P', ID, PGA_ALIMENTATIE FROM P_Totalen ORDER BY 1, 2"));
         while (q.next()) {
@@ -76,9 +64,8 @@ private:
         return rows.join(QLatin1Char(' '));
     }
 
-    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<WindowFixture> m_fixture;
     std::unique_ptr<QWidget> m_host;
-    std::unique_ptr<TFrm_Hoofd> m_window;
 };
 
 void LifecycleTest::showOpensTheTaxpayersTables() {
@@ -96,7 +83,7 @@ void LifecycleTest::showOpensTheTaxpayersTables() {
     // The grid has the focus and the payments table stands on its last line.
     QCOMPARE(w.ActiveControl(), w.DBGrid_Alimentatie);
     QVERIFY(DataModule1->Tbl_Pga_Alimentatie->Eof() || DataModule1->Tbl_Pga_Alimentatie->RecNo() == 5);
-    QVERIFY(m_env->MessageBoxes().Boxes().isEmpty());
+    QVERIFY(m_fixture->Env().MessageBoxes().Boxes().isEmpty());
 }
 
 void LifecycleTest::closeWritesTheSplitAndRestoresTheHost_data() {
@@ -108,8 +95,8 @@ void LifecycleTest::closeWritesTheSplitAndRestoresTheHost_data() {
 
 void LifecycleTest::closeWritesTheSplitAndRestoresTheHost() {
     QFETCH(QString, how);
-    m_env->Exec(QStringLiteral("UPDATE B_Totalen SET PGA_ALIMENTATIE = 0 WHERE ID = 1"));
-    m_env->Exec(QStringLiteral("UPDATE P_Totalen SET PGA_ALIMENTATIE = 0 WHERE ID = 1"));
+    m_fixture->Env().Exec(QStringLiteral("UPDATE B_Totalen SET PGA_ALIMENTATIE = 0 WHERE ID = 1"));
+    m_fixture->Env().Exec(QStringLiteral("UPDATE P_Totalen SET PGA_ALIMENTATIE = 0 WHERE ID = 1"));
     TFrm_Hoofd& w = showFor(1);
     if (how == QLatin1String("F12")) {
         QTest::keyClick(w.ActiveControl(), Qt::Key_F12);
@@ -125,7 +112,7 @@ void LifecycleTest::closeWritesTheSplitAndRestoresTheHost() {
     QVERIFY(!DataModule1->Tbl_Pga_Alimentatie->Active());
     QVERIFY(!DataModule1->Tbl_Belastingplichtige->Active());
     QVERIFY2(DataModule1->Tbl_Pga_AlimentatieAlg->Active(), "the general table stays open");
-    QVERIFY(m_env->MessageBoxes().Boxes().isEmpty());
+    QVERIFY(m_fixture->Env().MessageBoxes().Boxes().isEmpty());
 }
 
 void LifecycleTest::closeBoxCommitsTheChangedLineFirst() {
@@ -138,18 +125,20 @@ void LifecycleTest::closeBoxCommitsTheChangedLineFirst() {
     w.close();
     QTRY_VERIFY(!w.isVisible());
     // Posted, totals recomputed, and only then the split: 15290,75 at 25 %.
-    QCOMPARE(m_env->ReadValue(QStringLiteral("SELECT ALIMEN_CAT1 FROM Tot_Pga WHERE ID = 1")).toDouble(),
-             8200.0);
+    QCOMPARE(
+        m_fixture->Env().ReadValue(QStringLiteral("SELECT ALIMEN_CAT1 FROM Tot_Pga WHERE ID = 1")).toDouble(),
+        8200.0);
     QCOMPARE(finalTotal("B_Totalen", 1), 11469.0);
     QCOMPARE(finalTotal("P_Totalen", 1), 3823.0);
 }
 
 void LifecycleTest::unknownTaxpayerChangesNobody() {
     const QString before = finalTotalsSnapshot();
-    const QVariant linesBefore = m_env->ReadValue(QStringLiteral("SELECT COUNT(*) FROM Pga_Alimentatie"));
+    const QVariant linesBefore =
+        m_fixture->Env().ReadValue(QStringLiteral("SELECT COUNT(*) FROM Pga_Alimentatie"));
     TFrm_Hoofd& w = showFor(99);
-    QCOMPARE(m_env->MessageBoxes().Texts(), QStringList{QStringLiteral("Kan record niet vinden")});
-    QCOMPARE(m_env->MessageBoxes().Boxes().first().Kind, TMsgKind::Error);
+    QCOMPARE(m_fixture->Env().MessageBoxes().Texts(), QStringList{QStringLiteral("Kan record niet vinden")});
+    QCOMPARE(m_fixture->Env().MessageBoxes().Boxes().first().Kind, TMsgKind::Error);
     // No other taxpayer's rows to see or change.
     QVERIFY(!DataModule1->Tbl_Pga_Alimentatie->Active());
     QVERIFY(!DataModule1->Tbl_Pga_AlimentatieAlg->Active());
@@ -158,21 +147,21 @@ void LifecycleTest::unknownTaxpayerChangesNobody() {
     QTRY_VERIFY(!w.isVisible());
     QVERIFY(m_host->isVisible());
     QCOMPARE(finalTotalsSnapshot(), before);
-    QCOMPARE(m_env->ReadValue(QStringLiteral("SELECT COUNT(*) FROM Pga_Alimentatie")), linesBefore);
-    QCOMPARE(m_env->MessageBoxes().Boxes().size(), 1);
+    QCOMPARE(m_fixture->Env().ReadValue(QStringLiteral("SELECT COUNT(*) FROM Pga_Alimentatie")), linesBefore);
+    QCOMPARE(m_fixture->Env().MessageBoxes().Boxes().size(), 1);
 }
 
 void LifecycleTest::tablesThatCannotOpenStillLetTheWindowClose() {
-    QFile::remove(m_env->DatabasePath());
+    QFile::remove(m_fixture->Env().DatabasePath());
     TFrm_Hoofd& w = showFor(1);
-    QCOMPARE(m_env->MessageBoxes().Boxes().size(), 1);
-    QVERIFY2(m_env->MessageBoxes().Boxes().first().Text.startsWith(
+    QCOMPARE(m_fixture->Env().MessageBoxes().Boxes().size(), 1);
+    QVERIFY2(m_fixture->Env().MessageBoxes().Boxes().first().Text.startsWith(
                  QStringLiteral("Fout bij openen tabellen \n\r")),
-             qPrintable(m_env->MessageBoxes().Boxes().first().Text));
+             qPrintable(m_fixture->Env().MessageBoxes().Boxes().first().Text));
     w.Afsluiten1->trigger();
     QTRY_VERIFY(!w.isVisible());
     QVERIFY(m_host->isVisible());
-    QVERIFY(!QFile::exists(m_env->DatabasePath()));
+    QVERIFY(!QFile::exists(m_fixture->Env().DatabasePath()));
 }
 
 void LifecycleTest::commitOnTaxpayerWithoutRowsStoresNothing() {
@@ -181,12 +170,17 @@ void LifecycleTest::commitOnTaxpayerWithoutRowsStoresNothing() {
     QTRY_COMPARE(w.ActiveControl(), static_cast<QWidget*>(w.DBEdit4));
     w.close();
     QTRY_VERIFY(!w.isVisible());
-    QCOMPARE(m_env->ReadValue(QStringLiteral("SELECT COUNT(*) FROM Pga_AlimentatieAlg WHERE ID = 3")).toInt(),
+    QCOMPARE(m_fixture->Env()
+                 .ReadValue(QStringLiteral("SELECT COUNT(*) FROM Pga_AlimentatieAlg WHERE ID = 3"))
+                 .toInt(),
              0);
-    QCOMPARE(m_env->ReadValue(QStringLiteral("SELECT COUNT(*) FROM Pga_Alimentatie WHERE ID = 3")).toInt(),
+    QCOMPARE(m_fixture->Env()
+                 .ReadValue(QStringLiteral("SELECT COUNT(*) FROM Pga_Alimentatie WHERE ID = 3"))
+                 .toInt(),
              0);
     // The final totals are created for the taxpayer all the same.
-    QCOMPARE(m_env->ReadValue(QStringLiteral("SELECT COUNT(*) FROM B_Totalen WHERE ID = 3")).toInt(), 1);
+    QCOMPARE(
+        m_fixture->Env().ReadValue(QStringLiteral("SELECT COUNT(*) FROM B_Totalen WHERE ID = 3")).toInt(), 1);
 }
 
 void LifecycleTest::emptyNewLineIsDropped() {
@@ -195,7 +189,9 @@ void LifecycleTest::emptyNewLineIsDropped() {
     QCOMPARE(DataModule1->Tbl_Pga_Alimentatie->State(), TDataSetState::Insert);
     QTest::keyClick(w.ActiveControl(), Qt::Key_F12);
     QTRY_VERIFY(!w.isVisible());
-    QCOMPARE(m_env->ReadValue(QStringLiteral("SELECT COUNT(*) FROM Pga_Alimentatie WHERE ID = 2")).toInt(),
+    QCOMPARE(m_fixture->Env()
+                 .ReadValue(QStringLiteral("SELECT COUNT(*) FROM Pga_Alimentatie WHERE ID = 2"))
+                 .toInt(),
              2);
 }
 

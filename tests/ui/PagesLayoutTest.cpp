@@ -1,6 +1,7 @@
 // Page changes, status panels, the tool-bar banner and the layout that follows the window's size.
 #include "../fixtures/MessageBoxRecorder.h"
 #include "../fixtures/TestEnvironment.h"
+#include "WindowFixture.h"
 #include "data/CallContext.h"
 #include "data/DataModule.h"
 #include "platform/db/Table.h"
@@ -25,17 +26,8 @@ class PagesLayoutTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { SetScreenSizeOverride(QSize(1024, 768)); }
-    void init() {
-        TotalsCurrent = true;
-        m_env = std::make_unique<TestEnvironment>();
-        DataModule1 = new TDataModule1;
-    }
-    void cleanup() {
-        m_window.reset();
-        delete DataModule1;
-        DataModule1 = nullptr;
-        m_env.reset();
-    }
+    void init() { m_fixture = std::make_unique<WindowFixture>(); }
+    void cleanup() { m_fixture.reset(); }
 
     void leavingThePaymentsPageRecomputesOnlyAfterAChange();
     void captionsFollowThePage_data();
@@ -48,29 +40,20 @@ private Q_SLOTS:
     void labelHeightsSnapToBands();
 
 private:
-    TFrm_Hoofd& showFor(int id) {
-        CallContext.BelplichtigeId = id;
-        CallContext.DeclarantCode = 1;
-        m_window = std::make_unique<TFrm_Hoofd>();
-        m_window->show();
-        if (!QTest::qWaitForWindowActive(m_window.get())) {
-            qWarning("window not active");
-        }
-        return *m_window;
-    }
+    TFrm_Hoofd& showFor(int id) { return m_fixture->Show(id); }
 
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<TFrm_Hoofd> m_window;
+    std::unique_ptr<WindowFixture> m_fixture;
 };
 
 void PagesLayoutTest::leavingThePaymentsPageRecomputesOnlyAfterAChange() {
-    m_env->Exec(QStringLiteral("UPDATE Tot_Pga SET ALIMEN_CAT2 = 1 WHERE ID = 1"));
+    m_fixture->Env().Exec(QStringLiteral("UPDATE Tot_Pga SET ALIMEN_CAT2 = 1 WHERE ID = 1"));
     TFrm_Hoofd& w = showFor(1);
     // Nothing changed through the window: the stored totals stay as they are.
     w.PageControl1->SelectPage(2);
     QCOMPARE(w.PageControl1->currentIndex(), 2);
-    QCOMPARE(m_env->ReadValue(QStringLiteral("SELECT ALIMEN_CAT2 FROM Tot_Pga WHERE ID = 1")).toDouble(),
-             1.0);
+    QCOMPARE(
+        m_fixture->Env().ReadValue(QStringLiteral("SELECT ALIMEN_CAT2 FROM Tot_Pga WHERE ID = 1")).toDouble(),
+        1.0);
     QCOMPARE(w.DBEdit2->text(), QStringLiteral("1"));
 
     // A line edited on the payments page: leaving it recomputes, and the overview shows the new sums.
@@ -80,8 +63,9 @@ void PagesLayoutTest::leavingThePaymentsPageRecomputesOnlyAfterAChange() {
     lines.Edit();
     lines.FieldByName(QStringLiteral("BEDRAG")).SetAsCurrency(Currency::FromWhole(3700));
     w.PageControl1->SelectPage(2);
-    QCOMPARE(m_env->ReadValue(QStringLiteral("SELECT ALIMEN_CAT2 FROM Tot_Pga WHERE ID = 1")).toDouble(),
-             5000.0);
+    QCOMPARE(
+        m_fixture->Env().ReadValue(QStringLiteral("SELECT ALIMEN_CAT2 FROM Tot_Pga WHERE ID = 1")).toDouble(),
+        5000.0);
     QCOMPARE(w.DBEdit1->text(), QStringLiteral("7.300"));
     QCOMPARE(w.ProgressBar_Alimentatie->value(), 0);
     QVERIFY(TotalsCurrent);
@@ -149,7 +133,8 @@ void PagesLayoutTest::toolBarShowsThePartner_data() {
 void PagesLayoutTest::toolBarShowsThePartner() {
     QFETCH(QString, partner);
     QFETCH(QColor, colour);
-    m_env->Exec(QStringLiteral("UPDATE Belplichtige SET FISCAAL_PARTNER = %1 WHERE ID = 1").arg(partner));
+    m_fixture->Env().Exec(
+        QStringLiteral("UPDATE Belplichtige SET FISCAAL_PARTNER = %1 WHERE ID = 1").arg(partner));
     TFrm_Hoofd& w = showFor(1);
     QTRY_COMPARE(w.ToolBar->Color(), colour);
     const QImage bar = w.ToolBar->grab().toImage();

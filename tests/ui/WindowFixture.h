@@ -1,0 +1,44 @@
+#pragma once
+
+#include "../fixtures/TestEnvironment.h"
+#include "data/CallContext.h"
+#include "data/DataModule.h"
+#include "ui/Hoofd.h"
+
+#include <QtTest>
+#include <memory>
+
+// A private demo database, the data module, and the deduction window shown for one taxpayer as a call
+// shows it (the host fields of the call context are the test's to set). Create one per test function.
+class WindowFixture {
+public:
+    WindowFixture() : m_env(std::make_unique<TestEnvironment>()) {
+        TotalsCurrent = true;
+        DataModule1 = new TDataModule1;
+    }
+    ~WindowFixture() {
+        m_window.reset();
+        delete DataModule1;
+        DataModule1 = nullptr;
+    }
+    WindowFixture(const WindowFixture&) = delete;
+    WindowFixture& operator=(const WindowFixture&) = delete;
+
+    TestEnvironment& Env() { return *m_env; }
+
+    TFrm_Hoofd& Show(int taxpayer) {
+        CallContext.BelplichtigeId = taxpayer;
+        CallContext.DeclarantCode = 1;
+        m_window = std::make_unique<TFrm_Hoofd>();
+        m_window->show();
+        if (!QTest::qWaitForWindowActive(m_window.get())) {
+            qWarning("the window did not become active");
+        }
+        return *m_window;
+    }
+    TFrm_Hoofd& Window() const { return *m_window; }
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<TFrm_Hoofd> m_window;
+};
