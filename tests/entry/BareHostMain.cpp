@@ -3,6 +3,7 @@
 // module and tells on standard output what it saw at each stage.
 //
 // Usage: entry_bare_host <path of libpga_alimentatie.so> <taxpayer ID>
+#include "CloseWithF12.h"
 #include "pga_alimentatie.h"
 
 #include <QApplication>
@@ -25,25 +26,11 @@ QString applicationKind() {
 }
 
 QString kindDuringCall = QStringLiteral("never created");
-bool closedWithF12 = false;
-
-void pollForWindow() {
-    QWidget* modal = QApplication::activeModalWidget();
-    QWidget* focus = QApplication::focusWidget();
-    if (modal != nullptr && modal->objectName() == QLatin1String("Frm_Hoofd") && focus != nullptr &&
-        modal->isAncestorOf(focus)) {
-        closedWithF12 = true;
-        QTest::keyClick(focus, Qt::Key_F12);
-        return;
-    }
-    QTimer::singleShot(10, pollForWindow);
-}
-
 // Runs inside the application object's construction, that is inside the module's call.
 void applicationCreated() {
     QTimer::singleShot(0, [] {
         kindDuringCall = applicationKind();
-        pollForWindow();
+        CloseModuleWindowWithF12();
     });
 }
 
@@ -84,7 +71,7 @@ int main(int argc, char* argv[]) {
     int32_t declarant = -7;
     entry(0, int32_t(std::atoi(argv[2])), 0, TPgaPlacement{10, 10, 640, 480}, &declarant);
     say(QStringLiteral("application during the call: ") + kindDuringCall);
-    if (closedWithF12) {
+    if (ClosedWithF12()) {
         say(QStringLiteral("window closed with F12"));
     }
     say(QStringLiteral("declarant: %1").arg(declarant));

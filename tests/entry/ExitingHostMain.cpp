@@ -3,6 +3,7 @@
 // and returns from main. The module is torn down at process exit, after Qt's own globals may be gone.
 //
 // Usage: entry_exiting_host <path of libpga_alimentatie.so> <taxpayer ID>
+#include "CloseWithF12.h"
 #include "pga_alimentatie.h"
 
 #include <QApplication>
@@ -14,20 +15,6 @@
 #include <cstdlib>
 
 namespace {
-
-bool closedWithF12 = false;
-
-void pollForWindow() {
-    QWidget* modal = QApplication::activeModalWidget();
-    QWidget* focus = QApplication::focusWidget();
-    if (modal != nullptr && modal->objectName() == QLatin1String("Frm_Hoofd") && focus != nullptr &&
-        modal->isAncestorOf(focus)) {
-        closedWithF12 = true;
-        QTest::keyClick(focus, Qt::Key_F12);
-        return;
-    }
-    QTimer::singleShot(10, pollForWindow);
-}
 
 void say(const char* line) {
     std::printf("%s\n", line);
@@ -55,9 +42,9 @@ int main(int argc, char* argv[]) {
             return 1;
         }
         int32_t declarant = -7;
-        QTimer::singleShot(0, pollForWindow);
+        QTimer::singleShot(0, CloseModuleWindowWithF12);
         entry(0, int32_t(std::atoi(argv[2])), 0, TPgaPlacement{10, 10, 640, 480}, &declarant);
-        if (closedWithF12) {
+        if (ClosedWithF12()) {
             say("window closed with F12");
         }
         std::printf("declarant: %d\n", declarant);
