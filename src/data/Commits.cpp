@@ -6,6 +6,7 @@
 #include "platform/sys/Exception.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridInplaceEdit.h"
 #include "platform/ui/MessageBox.h"
 
 #include <typeinfo>
@@ -16,10 +17,14 @@ bool isEditing(const TDataSet& dataSet) {
     return dataSet.State() == TDataSetState::Edit || dataSet.State() == TDataSetState::Insert;
 }
 
-// The data source of a control that is exactly a data-aware grid or edit field (no subclass).
+// The data source of a control that is exactly a data-aware grid or edit field (no subclass). The grid's
+// cell editor is part of the grid: while the user types in a cell, the grid is what is committed.
 TDataSource* committableSource(QWidget* control) {
     if (!control) {
         return nullptr;
+    }
+    if (auto* editor = qobject_cast<TDBGridInplaceEdit*>(control)) {
+        control = &editor->Grid();
     }
     if (typeid(*control) == typeid(TDBGrid)) {
         return static_cast<TDBGrid*>(control)->DataSource();
@@ -43,6 +48,8 @@ void NoEmptyRecord(QWidget* control) {
         if (!dataSet) {
             return;
         }
+        // What the user typed into an open cell is part of the row.
+        dataSet->UpdateRecord();
         bool empty = true;
         for (int i = 0; i < grid->ColumnCount(); ++i) {
             if (TField* field = grid->Column(i).Field(); field && !field->IsNull()) {

@@ -150,10 +150,12 @@ void TDataModule1::ComputeCategoryTotals() {
 }
 
 void TDataModule1::WriteFinalTotals() {
+    Tbl_Pga_Alimentatie->Refresh();
+    // The split is made from totals that match the stored lines: a line posted just now, or one changed
+    // on a path that did not recompute, is counted first.
+    ComputeCategoryTotals();
     const Currency share = currentAmount(*Tbl_Pga_AlimentatieAlg, "AANDEELPARTNER");
     const Currency total = currentAmount(*Tbl_Totalen, "CALC_TOTAAL");
-
-    Tbl_Pga_Alimentatie->Refresh();
     writePart(*Tbl_B_EindTotalen, TaxpayerPart(share, total));
     writePart(*Tbl_P_EindTotalen, PartnerPart(share, total));
 }
