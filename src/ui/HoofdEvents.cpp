@@ -26,10 +26,6 @@
 
 namespace {
 
-bool isEditing(const TDataSet& dataSet) {
-    return dataSet.State() == TDataSetState::Edit || dataSet.State() == TDataSetState::Insert;
-}
-
 // Deletes the current row, saves and re-reads.
 void deleteCurrentRow(TTable& table) {
     table.Delete();
@@ -46,10 +42,14 @@ bool TFrm_Hoofd::eventFilter(QObject* watched, QEvent* event) {
     return TForm::eventFilter(watched, event);
 }
 
-void TFrm_Hoofd::FormKeyDown(TForm&, int& key, Qt::KeyboardModifiers shift) {
+void TFrm_Hoofd::FormKeyDown(TForm&, int& key, Qt::KeyboardModifiers) {
+    // A key the window acts on itself goes no further: after a page change or a deleted line, the control
+    // that had the focus would otherwise take the same key as its own (a grid moving a page, a cell editor
+    // clearing the next line's text). Enter and Up only queue a focus move and still reach the control.
     switch (key) {
     case Qt::Key_F1:
         OpenHelpFile();
+        key = 0;
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -60,25 +60,24 @@ void TFrm_Hoofd::FormKeyDown(TForm&, int& key, Qt::KeyboardModifiers shift) {
         break;
     case Qt::Key_PageDown:
         PageControl1->SelectPage((PageControl1->currentIndex() + 1) % PageControl1->count());
+        key = 0;
         break;
     case Qt::Key_PageUp:
         PageControl1->SelectPage((PageControl1->currentIndex() + PageControl1->count() - 1) %
                                  PageControl1->count());
+        key = 0;
         break;
     case Qt::Key_Delete:
         if (PageControl1->currentIndex() != 0) {
             break;
         }
+        key = 0;
         if (ShowMessageBox(TMsgKind::Confirmation, QStringLiteral("Regel verwijderen ?")) == TMsgResult::Ok) {
             DBGrid_Alimentatie->setFocus();
             TTable& lines = *DataModule1->Tbl_Pga_Alimentatie;
             if (lines.Active() && !lines.IsEmpty()) {
                 deleteCurrentRow(lines);
             }
-        }
-        // Ctrl+Delete is also the grid's own delete: answered here, it must not delete a second line.
-        if (shift & Qt::ControlModifier) {
-            key = 0;
         }
         break;
     default:
@@ -105,9 +104,12 @@ void TFrm_Hoofd::Memo_AlimentatieEnter() {
 
 void TFrm_Hoofd::Nieuw1Click() {
     TTable& lines = *DataModule1->Tbl_Pga_Alimentatie;
-    if (PageControl1->currentIndex() == 0 && lines.Active() && !isEditing(lines)) {
-        lines.Append();
+    if (PageControl1->currentIndex() != 0 || !lines.Active()) {
+        return;
     }
+    // A line being edited is finished first (posted when changed, the cell being typed in included); a
+    // refused post keeps the user on that line. Typing then goes into the new line's first cell.
+    lines.Append();
 }
 
 void TFrm_Hoofd::Help1Click() {

@@ -69,7 +69,8 @@ void TFrm_Hoofd::DBGrid_AlimentatieKeyDown(TDBGrid& grid, int& key, Qt::Keyboard
         palette.setColor(QPalette::Base, kEditorAfterKey);
         editor->setPalette(palette);
     }
-    if (key != Qt::Key_Return && key != Qt::Key_Enter) {
+    // Without a taxpayer the grid has no lines to move through or add to.
+    if ((key != Qt::Key_Return && key != Qt::Key_Enter) || !DataModule1->Tbl_Pga_Alimentatie->Active()) {
         return;
     }
     if (grid.SelectedIndex() == grid.ColumnCount() - 1) {

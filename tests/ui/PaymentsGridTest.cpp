@@ -507,7 +507,8 @@ void PaymentsGridTest::insertKey_data() {
     QTest::addColumn<int>("situation");
     QTest::addColumn<bool>("appends");
     QTest::newRow("browsing") << int(InsertCase::Browsing) << true;
-    QTest::newRow("editing a line") << int(InsertCase::EditingALine) << false;
+    // The line being edited is posted first, with the cell being typed in.
+    QTest::newRow("editing a line") << int(InsertCase::EditingALine) << true;
     QTest::newRow("adding a line") << int(InsertCase::AddingALine) << false;
     QTest::newRow("second page") << int(InsertCase::SecondPage) << false;
     QTest::newRow("overview page") << int(InsertCase::OverviewPage) << false;
@@ -553,6 +554,13 @@ void PaymentsGridTest::insertKey() {
     }
     QCOMPARE(m_window->PageControl1->currentIndex(), pageBefore);
     QCOMPARE(storedLines(), kLines);
+    if (InsertCase(situation) == InsertCase::EditingALine) {
+        QCOMPARE(m_env
+                     ->ReadValue(QStringLiteral("SELECT CAT FROM Pga_Alimentatie WHERE OMSCHRIJVING = ?"),
+                                 {QStringLiteral("Terugbetaling")})
+                     .toString(),
+                 QStringLiteral("2"));
+    }
 }
 
 void PaymentsGridTest::deleteKey_data() {
