@@ -174,8 +174,16 @@ private:
     void composeResizerAndMenuStyle();
     void wireHandlers();
 
+    // After a failed close, asks whether to leave without saving; true when the user chose to.
+    bool leaveWithoutSaving();
+
     TErrorHandlerToken m_errorHandler = 0;
     bool m_tablesOpened = false;
+    // A close failed (a refused post, say): the next close offers to leave without saving, so a user is
+    // never kept in the window by data that cannot be written.
+    bool m_closeFailed = false;
+    // The user chose to leave without saving: the close writes nothing.
+    bool m_discardChanges = false;
 };
 
 // The window of the most recent call.

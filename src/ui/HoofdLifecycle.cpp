@@ -35,6 +35,15 @@ void openIfClosed(TTable* table) {
     }
 }
 
+// A changed row being edited is posted and saved, an unchanged one is dropped.
+void finishPendingRow(TTable& table) {
+    if (table.State() != TDataSetState::Edit && table.State() != TDataSetState::Insert) {
+        return;
+    }
+    table.CheckBrowseMode();
+    table.FlushBuffers();
+}
+
 void closeIfOpen(TTable* table) {
     if (table->Active()) {
         table->Close();
@@ -99,37 +108,80 @@ void TFrm_Hoofd::HoldHostPosition(TForm&) {
     }
 }
 
-void TFrm_Hoofd::CommitOnSystemCommand(TForm&, TSystemCommand, bool& allow) {
+void TFrm_Hoofd::CommitOnSystemCommand(TForm&, TSystemCommand command, bool& allow) {
+    const bool closing = command == TSystemCommand::Close;
+    if (closing && leaveWithoutSaving()) {
+        return;
+    }
     try {
         NoEmptyRecord(DBGrid_Alimentatie);
     } catch (const EAbort&) {
         // NoEmptyRecord has reported its error: the command is not carried out.
         allow = false;
+        m_closeFailed = m_closeFailed || closing;
         return;
     }
     CommitAndRecalculate(ActiveControl());
 }
 
 void TFrm_Hoofd::Afsluiten1Click() {
-    NoEmptyRecord(DBGrid_Alimentatie);
-    PostPendingTables();
-    CommitAndRecalculate(ActiveControl());
+    if (leaveWithoutSaving()) {
+        Close();
+        return;
+    }
+    try {
+        NoEmptyRecord(DBGrid_Alimentatie);
+        PostPendingTables();
+        CommitAndRecalculate(ActiveControl());
+    } catch (...) {
+        m_closeFailed = true;
+        throw;
+    }
     Close();
+}
+
+bool TFrm_Hoofd::leaveWithoutSaving() {
+    if (!m_closeFailed ||
+        ShowMessageBox(TMsgKind::Question, QStringLiteral("Wijzigingen niet opslaan en sluiten?")) !=
+            TMsgResult::Ok) {
+        return false;
+    }
+    m_discardChanges = true;
+    return true;
 }
 
 void TFrm_Hoofd::FormClose(TForm&, TCloseAction&) {
     TDataModule1& dm = *DataModule1;
-    // Only tables that were opened and linked to the call's taxpayer receive a split; otherwise the
-    // window still closes and the host comes back.
-    if (m_tablesOpened) {
-        dm.WriteFinalTotals();
+    try {
+        // Only tables that were opened and linked to the call's taxpayer receive a split; otherwise the
+        // window still closes and the host comes back.
+        if (m_tablesOpened) {
+            for (TTable* table : {dm.Tbl_Pga_Alimentatie, dm.Tbl_Pga_AlimentatieAlg, dm.Tbl_Totalen}) {
+                if (m_discardChanges) {
+                    table->Cancel();
+                } else {
+                    // Whatever is still pending is posted before anything is written or closed: a post
+                    // refused here (a share out of range, a conflict) cancels the close with every table
+                    // as it was, and closing the tables below has nothing left to post.
+                    finishPendingRow(*table);
+                }
+            }
+            if (!m_discardChanges) {
+                dm.WriteFinalTotals();
+            }
+        }
+        // The split is written: a close that fails further on and is tried again only closes what is left.
+        m_tablesOpened = false;
+        for (TTable* table : {dm.Tbl_Pga_Alimentatie, dm.Tbl_Totalen, dm.Tbl_B_EindTotalen,
+                              dm.Tbl_P_EindTotalen, dm.Tbl_Belastingplichtige}) {
+            closeIfOpen(table);
+        }
+    } catch (...) {
+        m_closeFailed = true;
+        m_discardChanges = false;
+        throw;
     }
-    // From here the tables go: a close that fails on the way and is tried again must not ask closed tables
-    // for a split, or the window could never close.
-    m_tablesOpened = false;
-    for (TTable* table : {dm.Tbl_Pga_Alimentatie, dm.Tbl_Totalen, dm.Tbl_B_EindTotalen, dm.Tbl_P_EindTotalen,
-                          dm.Tbl_Belastingplichtige}) {
-        closeIfOpen(table);
-    }
+    m_closeFailed = false;
+    m_discardChanges = false;
     RestoreHostWindow(CallContext.HostWindow);
 }

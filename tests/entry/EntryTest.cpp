@@ -8,6 +8,7 @@
 #include "fixtures/TestEnvironment.h"
 #include "pga_alimentatie.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -248,7 +249,7 @@ private Q_SLOTS:
     void tablesThatCannotBeOpened();
     void failedOpenShowsNoOtherTaxpayersLines_data();
     void failedOpenShowsNoOtherTaxpayersLines();
-    void closeThatFailedHalfwayCanBeRepeated();
+    void aFailedCloseOffersToLeaveWithoutSaving();
     void hostWindowHiddenDuringTheCall_data();
     void hostWindowHiddenDuringTheCall();
     void unreadArgumentsChangeNothing_data();
@@ -510,10 +511,12 @@ void EntryTest::failedOpenShowsNoOtherTaxpayersLines() {
     QVERIFY(m_host->isVisible());
 }
 
-void EntryTest::closeThatFailedHalfwayCanBeRepeated() {
-    // The partner share is being edited while another user changes the general row. The close writes the
-    // split, closes the tables and fails when the general row's post meets the conflict: the window stays.
-    // A second close must then close the window and give the host back.
+void EntryTest::aFailedCloseOffersToLeaveWithoutSaving() {
+    // The partner share is being edited while another user changes the general row. The close cannot
+    // post the share and fails before anything is written: the window stays. The next close asks whether
+    // to leave without saving; "Ja" closes the window, writes nothing and gives the host back.
+    const QStringList finalTotalsBefore =
+        rows(QStringLiteral("B_Totalen")) + rows(QStringLiteral("P_Totalen"));
     ModalScript script;
     Observed seen;
     whenShown(script, seen, m_host.get());
@@ -543,7 +546,7 @@ void EntryTest::closeThatFailedHalfwayCanBeRepeated() {
             ++closes;
             ModalScript::ModuleWindow()->close();
         });
-    // Each message box is answered; the window is back once none is left.
+    // Each error box is answered; the window is back once none is left.
     script.Then(
         QStringLiteral("the window, still open after the failed close"),
         [] {
@@ -558,22 +561,41 @@ void EntryTest::closeThatFailedHalfwayCanBeRepeated() {
             ModalScript::ModuleWindow()->close();
         },
         true);
+    QString question;
+    script.Then(
+        QStringLiteral("the question whether to leave without saving"),
+        [] { return ModalScript::ActiveMessageBox() != nullptr; },
+        [&] {
+            auto* box = qobject_cast<QMessageBox*>(ModalScript::ActiveMessageBox());
+            question = box->text();
+            QAbstractButton* yes = box->button(QMessageBox::Yes);
+            if (yes == nullptr) {
+                script.Fail(QStringLiteral("the box has no Yes button: ") + question);
+                QTest::keyClick(box, Qt::Key_Escape);
+                return;
+            }
+            QCOMPARE(yes->text(), QStringLiteral("Ja"));
+            yes->click();
+        },
+        true);
     script.Then(
         QStringLiteral("the window closed by the second close"),
-        [] {
-            if (QWidget* box = ModalScript::ActiveMessageBox()) {
-                QTest::keyClick(box, Qt::Key_Return);
-                return false;
-            }
-            return ModalScript::ModuleWindow() == nullptr;
-        },
-        [] {}, true);
+        [] { return ModalScript::ModuleWindow() == nullptr; }, [] {});
     QCOMPARE(runCall(script, 1, m_host.get()), 1);
 
     QVERIFY2(script.Failures().isEmpty(), qPrintable(script.Failures().join(QLatin1Char('\n'))));
     QCOMPARE(closes, 2);
+    QCOMPARE(question, QStringLiteral("Wijzigingen niet opslaan en sluiten?"));
     QVERIFY(m_host->isVisible());
     QVERIFY(noModuleWindowLeft());
+    // Nothing of the refused edit was written, and the other user's change stands.
+    QCOMPARE(m_env->ReadValue(QStringLiteral("SELECT AANDEELPARTNER FROM Pga_AlimentatieAlg WHERE ID = 1"))
+                 .toDouble(),
+             25.0);
+    QCOMPARE(m_env->ReadValue(QStringLiteral("SELECT BET_AAN_NAAM FROM Pga_AlimentatieAlg WHERE ID = 1"))
+                 .toString(),
+             QStringLiteral("Iemand anders"));
+    QCOMPARE(rows(QStringLiteral("B_Totalen")) + rows(QStringLiteral("P_Totalen")), finalTotalsBefore);
 }
 
 void EntryTest::hostWindowHiddenDuringTheCall_data() {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -25,12 +26,20 @@ public:
             box.setIcon(QMessageBox::NoIcon);
             break;
         case TMsgKind::Confirmation:
+        case TMsgKind::Question:
             box.setIcon(QMessageBox::Question);
             break;
         }
         if (kind == TMsgKind::Confirmation) {
             box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
             box.setDefaultButton(QMessageBox::Ok);
+        } else if (kind == TMsgKind::Question) {
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.button(QMessageBox::Yes)->setText(QStringLiteral("Ja"));
+            box.button(QMessageBox::No)->setText(QStringLiteral("Nee"));
+            box.setDefaultButton(QMessageBox::No);
+            box.setEscapeButton(QMessageBox::No);
+            return box.exec() == QMessageBox::Yes ? TMsgResult::Ok : TMsgResult::Cancel;
         } else {
             box.setStandardButtons(QMessageBox::Ok);
         }

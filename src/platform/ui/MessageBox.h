@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <memory>
 
 // The kinds of modal box the module shows.
@@ -11,6 +10,7 @@ enum class TMsgKind {
     Information,  // information icon, one OK button
     Plain,        // no icon, one OK button
     Confirmation, // question, OK and Cancel
+    Question,     // question, Yes (Ok) and No (Cancel); No is the default
 };
 
 enum class TMsgResult { Ok, Cancel };
