@@ -108,8 +108,10 @@ void TFrm_Hoofd::Nieuw1Click() {
         return;
     }
     // A line being edited is finished first (posted when changed, the cell being typed in included); a
-    // refused post keeps the user on that line. Typing then goes into the new line's first cell.
+    // refused post keeps the user on that line. Typing then goes into the new line's first cell, also
+    // when the menu was opened over a cell editor that the post has closed.
     lines.Append();
+    DBGrid_Alimentatie->setFocus();
 }
 
 void TFrm_Hoofd::Help1Click() {
