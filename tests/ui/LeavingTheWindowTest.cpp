@@ -50,6 +50,8 @@ private Q_SLOTS:
 
     void closeStoresWhatWasTypedAndSplitsIt_data();
     void closeStoresWhatWasTypedAndSplitsIt();
+    void closeStoresTheFieldBeingTyped_data();
+    void closeStoresTheFieldBeingTyped();
     void lineWithOnlyACategoryIsKeptOnPageChange();
     void deleteInTheCellEditorTakesOneLineOnly_data();
     void deleteInTheCellEditorTakesOneLineOnly();
@@ -326,6 +328,52 @@ void LeavingTheWindowTest::closeStoresWhatWasTypedAndSplitsIt() {
     QCOMPARE(finalTotal("P_Totalen"), partner);
 }
 
+void LeavingTheWindowTest::closeStoresTheFieldBeingTyped_data() {
+    QTest::addColumn<bool>("share"); // else the payee's name
+    QTest::addColumn<CloseBy>("how");
+    const std::pair<const char*, CloseBy> ways[] = {
+        {"F12", CloseBy::F12},
+        {"close box", CloseBy::CloseBox},
+        {"Alt+F4", CloseBy::AltF4},
+        {"menu", CloseBy::Menu},
+    };
+    for (const auto& [way, how] : ways) {
+        QTest::addRow("share, %s", way) << true << how;
+        QTest::addRow("payee's name, %s", way) << false << how;
+    }
+}
+
+// The field still has the focus and its text is not yet in the record when the window is closed.
+void LeavingTheWindowTest::closeStoresTheFieldBeingTyped() {
+    QFETCH(bool, share);
+    QFETCH(CloseBy, how);
+    TFrm_Hoofd& w = showWindow();
+    w.PageControl1->SelectPage(1);
+    TDBEdit* field = share ? w.DBEdit4 : w.DBEditBET_AAN_NAAM;
+    if (!share) {
+        QTest::mouseClick(field, Qt::LeftButton);
+    }
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
+    field->selectAll();
+    type(share ? QStringLiteral("40") : QStringLiteral("de Vries"));
+
+    closeBy(how);
+
+    QTRY_VERIFY(!w.isVisible());
+    QVERIFY(env().MessageBoxes().Boxes().isEmpty());
+    if (share) {
+        QCOMPARE(stored(QStringLiteral("SELECT AANDEELPARTNER FROM Pga_AlimentatieAlg WHERE ID = 2")), 40.0);
+        QCOMPARE(finalTotal("B_Totalen"), 720.0);
+        QCOMPARE(finalTotal("P_Totalen"), 480.0);
+    } else {
+        QCOMPARE(env()
+                     .ReadValue(QStringLiteral("SELECT BET_AAN_NAAM FROM Pga_AlimentatieAlg WHERE ID = 2"))
+                     .toString(),
+                 QStringLiteral("de Vries"));
+        QCOMPARE(finalTotal("B_Totalen"), 900.0);
+    }
+}
+
 void LeavingTheWindowTest::lineWithOnlyACategoryIsKeptOnPageChange() {
     TFrm_Hoofd& w = showWindow();
     press(Qt::Key_Insert);
@@ -472,6 +520,7 @@ void LeavingTheWindowTest::unknownTaxpayerTakesNoInput_data() {
     using K = QList<Qt::Key>;
     QTest::newRow("Enter") << K{Qt::Key_Return};
     QTest::newRow("Tab, Tab, Enter") << K{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return};
+    QTest::newRow("Enter in the last column") << K{Qt::Key_unknown, Qt::Key_Return};
     QTest::newRow("Insert") << K{Qt::Key_Insert};
     QTest::newRow("a category typed") << K{Qt::Key_3};
     QTest::newRow("F2, an amount typed") << K{Qt::Key_F2, Qt::Key_1, Qt::Key_2};
@@ -487,10 +536,14 @@ void LeavingTheWindowTest::unknownTaxpayerTakesNoInput() {
     QCoreApplication::processEvents();
 
     for (const Qt::Key key : keys) {
-        press(key);
+        if (key == Qt::Key_unknown) {
+            grid().SetSelectedIndex(grid().ColumnCount() - 1); // wherever the user may have put it
+        } else {
+            press(key);
+        }
     }
 
-    QCOMPARE(env().MessageBoxes().Boxes().size(), 1);
+    QCOMPARE(env().MessageBoxes().Texts(), QStringList{QStringLiteral("Kan record niet vinden")});
     QVERIFY(!grid().EditorMode());
     press(Qt::Key_F12);
     QTRY_VERIFY(!w.isVisible());
