@@ -348,13 +348,14 @@ void LeavingTheWindowTest::closeStoresTheFieldBeingTyped() {
     QFETCH(bool, share);
     QFETCH(CloseBy, how);
     TFrm_Hoofd& w = showWindow();
-    w.PageControl1->SelectPage(1);
-    TDBEdit* field = share ? w.DBEdit4 : w.DBEditBET_AAN_NAAM;
+    press(Qt::Key_PageDown);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.DBEdit4));
     if (!share) {
-        QTest::mouseClick(field, Qt::LeftButton);
+        press(Qt::Key_Tab);
     }
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
-    field->selectAll();
+    TDBEdit* field = share ? w.DBEdit4 : w.DBEditBET_AAN_NAAM;
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
+    // Typing replaces what the field held.
     type(share ? QStringLiteral("40") : QStringLiteral("de Vries"));
 
     closeBy(how);

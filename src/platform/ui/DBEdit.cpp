@@ -346,10 +346,10 @@ void TDBEdit::focusInEvent(QFocusEvent* event) {
         if (!m_mask.IsEmpty()) {
             setCursorPosition(0);
         }
-        const bool byKeyboard = event->reason() == Qt::TabFocusReason ||
-                                event->reason() == Qt::BacktabFocusReason ||
-                                event->reason() == Qt::ShortcutFocusReason;
-        if (m_autoSelect && (byKeyboard || !m_mask.IsEmpty())) {
+        // Entered by any way but a click (Tab, a shortcut, the program moving the focus), the text is
+        // selected so that typing replaces it; a click places the cursor where the user clicked.
+        const bool byClick = event->reason() == Qt::MouseFocusReason;
+        if (m_autoSelect && (!byClick || !m_mask.IsEmpty())) {
             selectAll();
         } else if (!m_autoSelect) {
             deselect();

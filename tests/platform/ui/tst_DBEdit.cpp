@@ -47,6 +47,8 @@ private slots:
     void showsDisplayTextAndEditsTheEditText();
     void firstChangeEditsAndExitWrites();
     void textIsLimitedToTheFieldSize();
+    void typingOnEntryReplacesTheText_data();
+    void typingOnEntryReplacesTheText();
     void escapeUndoesTheEdit();
     void readOnlyFieldTakesNoInput();
     void keyPressCanDropAndReplace();
@@ -181,6 +183,31 @@ void DBEditTest::textIsLimitedToTheFieldSize() {
     m_name->selectAll();
     QTest::keyClicks(m_name, QString(40, QLatin1Char('x')));
     QCOMPARE(m_name->text().size(), 35);
+}
+
+void DBEditTest::typingOnEntryReplacesTheText_data() {
+    QTest::addColumn<bool>("byClick");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Tab") << false << "Pietersen";
+    QTest::newRow("program, as a page change does") << false << "Pietersen";
+    // A click puts the cursor at the click, here the end of the text.
+    QTest::newRow("click") << true << "JansenPietersen";
+}
+
+void DBEditTest::typingOnEntryReplacesTheText() {
+    QFETCH(bool, byClick);
+    QFETCH(QString, expected);
+    const QString row = QString::fromLatin1(QTest::currentDataTag());
+    if (byClick) {
+        QTest::mouseClick(m_name, Qt::LeftButton, {}, QPoint(m_name->width() - 4, m_name->height() / 2));
+    } else {
+        m_name->setFocus(row == QLatin1String("Tab") ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    }
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_name));
+    QTest::keyClicks(m_name, QStringLiteral("Pietersen"));
+    leave();
+    m_table->Post();
+    QCOMPARE(m_db->Read(QStringLiteral("SELECT BET_AAN_NAAM FROM Betaald")).toString(), expected);
 }
 
 void DBEditTest::escapeUndoesTheEdit() {
