@@ -52,6 +52,8 @@ private Q_SLOTS:
     void closeStoresWhatWasTypedAndSplitsIt();
     void closeStoresTheFieldBeingTyped_data();
     void closeStoresTheFieldBeingTyped();
+    void leavingTheLinePostsWhatWasTyped_data();
+    void leavingTheLinePostsWhatWasTyped();
     void lineWithOnlyACategoryIsKeptOnPageChange();
     void deleteInTheCellEditorTakesOneLineOnly_data();
     void deleteInTheCellEditorTakesOneLineOnly();
@@ -373,6 +375,54 @@ void LeavingTheWindowTest::closeStoresTheFieldBeingTyped() {
                  QStringLiteral("de Vries"));
         QCOMPARE(finalTotal("B_Totalen"), 900.0);
     }
+}
+
+void LeavingTheWindowTest::leavingTheLinePostsWhatWasTyped_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Down") << "Down";
+    QTest::newRow("click on the other line") << "click";
+    // The wheel scrolls the lines and leaves the line being edited as it is, to be stored at the close.
+    QTest::newRow("wheel over the grid") << "wheel";
+    QTest::newRow("Ctrl+End") << "Ctrl+End";
+}
+
+// The amount is typed into the settlement line with the editor open; the user then goes to the other line.
+void LeavingTheWindowTest::leavingTheLinePostsWhatWasTyped() {
+    QFETCH(QString, how);
+    TFrm_Hoofd& w = showWindow();
+    const int settlement = rowOf(QStringLiteral("Afkoopsom"));
+    const int other = rowOf(QStringLiteral("Partneralimentatie"));
+    QVERIFY(settlement < other); // the keys below go down
+    clickCell(settlement, 2);
+    type(QStringLiteral("350"));
+    QVERIFY(grid().EditorMode());
+
+    if (how == QLatin1String("Down")) {
+        press(Qt::Key_Down);
+    } else if (how == QLatin1String("Ctrl+End")) {
+        press(Qt::Key_End, Qt::ControlModifier);
+    } else if (how == QLatin1String("click")) {
+        clickCell(other, 1);
+    } else {
+        const QPoint at = grid().visualRect(grid().model()->index(other, 1)).center();
+        QWheelEvent wheel(at, grid().viewport()->mapToGlobal(at), QPoint(),
+                          QPoint(0, other > settlement ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid().viewport(), &wheel);
+        QCoreApplication::processEvents();
+    }
+
+    if (how != QLatin1String("wheel")) {
+        QCOMPARE(stored(QStringLiteral("SELECT BEDRAG FROM Pga_Alimentatie WHERE ID = 2 AND CAT = '2'")),
+                 350.0);
+    }
+    QVERIFY(env().MessageBoxes().Boxes().isEmpty());
+    press(Qt::Key_F12);
+    QTRY_VERIFY(!w.isVisible());
+    QCOMPARE(stored(QStringLiteral("SELECT BEDRAG FROM Pga_Alimentatie WHERE ID = 2 AND CAT = '2'")), 350.0);
+    QCOMPARE(stored(QStringLiteral("SELECT BEDRAG FROM Pga_Alimentatie WHERE ID = 2 AND CAT = '1'")), 1000.0);
+    QCOMPARE(finalTotal("B_Totalen"), 1013.0);
+    QCOMPARE(finalTotal("P_Totalen"), 338.0);
 }
 
 void LeavingTheWindowTest::lineWithOnlyACategoryIsKeptOnPageChange() {
