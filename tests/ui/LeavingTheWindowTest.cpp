@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolButton>
 #include <QWindow>
 #include <QtTest>
 
@@ -444,25 +445,36 @@ void LeavingTheWindowTest::lineWithOnlyACategoryIsKeptOnPageChange() {
 
 void LeavingTheWindowTest::deleteInTheCellEditorTakesOneLineOnly_data() {
     QTest::addColumn<int>("column");
-    QTest::newRow("in the description") << 1;
-    QTest::newRow("in the amount") << 2;
+    QTest::addColumn<bool>("byButton"); // the tool bar's waste bin, which does not ask
+    QTest::newRow("Delete in the description") << 1 << false;
+    QTest::newRow("Delete in the amount") << 2 << false;
+    QTest::newRow("waste bin, editor in the description") << 1 << true;
+    QTest::newRow("waste bin, editor in the amount") << 2 << true;
 }
 
 // Once the window has deleted the line, the key must not reach the editor, which by then stands over the
 // next line and would blank its cell.
 void LeavingTheWindowTest::deleteInTheCellEditorTakesOneLineOnly() {
     QFETCH(int, column);
-    showWindow();
+    QFETCH(bool, byButton);
+    TFrm_Hoofd& w = showWindow();
     const int settlement = rowOf(QStringLiteral("Afkoopsom"));
     clickCell(settlement, column);
     press(Qt::Key_F2);
     QVERIFY(grid().EditorMode());
     grid().InplaceEditor()->setCursorPosition(0);
-    env().MessageBoxes().QueueAnswer(TMsgResult::Ok);
+    type(QStringLiteral("9"));
 
-    press(Qt::Key_Delete);
+    if (byButton) {
+        QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(env().MessageBoxes().Boxes().isEmpty());
+    } else {
+        env().MessageBoxes().QueueAnswer(TMsgResult::Ok);
+        press(Qt::Key_Delete);
+        QCOMPARE(env().MessageBoxes().Texts(), QStringList{QStringLiteral("Regel verwijderen ?")});
+    }
 
-    QCOMPARE(env().MessageBoxes().Texts(), QStringList{QStringLiteral("Regel verwijderen ?")});
     QCOMPARE(storedLines(), 1);
     QCOMPARE(
         env().ReadValue(QStringLiteral("SELECT OMSCHRIJVING FROM Pga_Alimentatie WHERE ID = 2")).toString(),
