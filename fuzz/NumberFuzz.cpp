@@ -4,6 +4,7 @@
 #include "platform/db/Currency.h"
 #include "platform/sys/FormatSettings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -20,10 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     (void)FormatFloat(QStringLiteral("#,0.00"), value);
-    // Within the money range, the editing format reads back exactly.
+    // Within the money range the editing format (15 significant digits, at least four decimals) reads
+    // back to the same value at that precision.
     if (std::fabs(static_cast<double>(value)) < 9.0e14) {
         long double again = 0;
-        if (!TryParseNumber(FormatGeneral(value), again) || again != value) {
+        const long double tolerance = std::max(0.00005L, std::fabs(value) * 1e-14L);
+        if (!TryParseNumber(FormatGeneral(value), again) || std::fabs(again - value) > tolerance) {
             std::abort();
         }
         const Currency money = Currency::FromDouble(static_cast<double>(value));

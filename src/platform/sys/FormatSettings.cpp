@@ -50,7 +50,9 @@ namespace {
 void splitRounded(long double value, int decimals, QString& whole, QString& fraction) {
     const long double scale = std::pow(10.0L, decimals);
     const long double scaled = std::round(std::fabs(value) * scale);
-    QString digits = QString::number(static_cast<qulonglong>(scaled));
+    // Printed, not cast: beyond 2^64 an integer cast has no defined result. Without decimals the text
+    // holds digits only, whatever the process locale.
+    QString digits = QString::asprintf("%.0Lf", scaled);
     while (digits.size() <= decimals) {
         digits.prepend(QLatin1Char('0'));
     }
