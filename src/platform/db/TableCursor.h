@@ -56,6 +56,7 @@ private:
         QString Column;     // physical column; empty for a pseudo-column
         QString Expression; // as it goes into SQL
         bool Nullable = true;
+        int Check = -1; // the slot holding the column's stored form, where it has one
     };
 
     // A condition with its bound values; True and False fold away.
