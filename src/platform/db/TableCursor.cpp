@@ -44,9 +44,10 @@ bool isPlainIdentifier(const QString& name) {
 } // namespace
 
 TableCursor::TableCursor(TTable& table)
-    : m_table(table), m_masterLink(std::make_unique<MasterDataLink>(
-                          [this](bool force) { masterChanged(force); },
-                          [this](const TField* field) { return isMasterField(field); })) {}
+    : m_table(table),
+      m_masterLink(std::make_unique<MasterDataLink>(
+          [this](bool force) { masterChanged(force); },
+          [this](const TField* field) { return isMasterField(field); }, [this] { masterLeaving(); })) {}
 
 TableCursor::~TableCursor() = default;
 
@@ -347,6 +348,14 @@ void TableCursor::masterChanged(bool force) {
     m_table.impl().CheckBrowseMode();
     m_range = masterValues();
     m_table.impl().ReadFromStart();
+}
+
+void TableCursor::masterLeaving() {
+    // The edit is finished while the master still stands on the row it belongs to; a refused post stops
+    // the master there.
+    if (m_open && m_table.Active()) {
+        m_table.impl().CheckBrowseMode();
+    }
 }
 
 void TableCursor::LinkChanged() {

@@ -82,6 +82,7 @@ private:
     QString layoutSignature() const;
 
     void masterChanged(bool force);
+    void masterLeaving();
     bool isMasterField(const TField* field) const;
     // The master's values for the first index fields; nullopt when the table is not linked.
     std::optional<std::vector<QVariant>> masterValues() const;
