@@ -66,6 +66,7 @@ class StoredValuesTest : public QObject {
 private Q_SLOTS:
     void initTestCase() { SetScreenSizeOverride(QSize(1024, 768)); }
     void amountOutsideTheMoneyRange();
+    void descriptionInAnotherCharacterSet();
 };
 
 void StoredValuesTest::amountOutsideTheMoneyRange() {
@@ -122,6 +123,35 @@ void StoredValuesTest::amountOutsideTheMoneyRange() {
     QCoreApplication::processEvents();
     QCOMPARE(grid->currentIndex().row(), badRow - 1);
     QCOMPARE(boxes.Boxes().size(), 1);
+}
+
+// "“Café”" as a host wrote it in Windows-1252: the line still takes a new amount typed in the grid, and
+// its description keeps the host's bytes.
+void StoredValuesTest::descriptionInAnotherCharacterSet() {
+    WindowFixture fixture;
+    fixture.Env().Exec(QStringLiteral("INSERT INTO Pga_Alimentatie (ID, CAT, OMSCHRIJVING, BEDRAG, AANGEVER) "
+                                      "VALUES (1, '2', CAST(X'93436166E994' AS TEXT), 100, '1')"));
+    TFrm_Hoofd& w = fixture.Show(1);
+    TDBGrid* grid = w.DBGrid_Alimentatie;
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid));
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    grid->SetSelectedIndex(kAmountColumn);
+    for (const char c : {'7', '5'}) {
+        QTest::keyClick(QApplication::focusWidget(), c);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(fixture.Env().MessageBoxes().Texts(), QStringList());
+    QCOMPARE(DataModule1->Tbl_Pga_Alimentatie->State(), TDataSetState::Browse);
+    QCOMPARE(fixture.Env()
+                 .ReadValue(QStringLiteral("SELECT BEDRAG FROM Pga_Alimentatie WHERE ID = 1 AND "
+                                           "OMSCHRIJVING = CAST(X'93436166E994' AS TEXT)"))
+                 .toDouble(),
+             75.0);
+    QCOMPARE(
+        fixture.Env().ReadValue(QStringLiteral("SELECT COUNT(*) FROM Pga_Alimentatie WHERE ID = 1")).toInt(),
+        6);
 }
 
 QTEST_MAIN(StoredValuesTest)
