@@ -27,7 +27,7 @@ constexpr char16_t kCut = 24;
 constexpr int kIndicatorWidth = 11;
 constexpr int kCellMargin = 2;
 // What a cell shows in place of a value its field cannot read.
-const QString kUnreadableCell = QStringLiteral("####");
+constexpr QLatin1String kUnreadableCell("####");
 
 bool isEditing(const TDataSet* dataSet) {
     return dataSet != nullptr &&
