@@ -55,12 +55,9 @@ TPgaModule::~TPgaModule() {
     m_windows.clear();
     m_dataModule.reset();
     DataModule1 = nullptr;
-    // A host that never unloads the module brings it here at process exit, after its application object
-    // and Qt's registry of connections are gone: the connections are then left to Qt, as the session's
-    // own teardown does.
-    if (QCoreApplication::instance() != nullptr) {
-        TSession::Instance().CloseDatabases();
-    }
+    // Safe at process exit too, after the host's application object is gone: the session closed its
+    // connections with it, and keeps alive what closing touches.
+    TSession::Instance().CloseDatabases();
     cleanupWindowResources();
     m_application.reset();
 }

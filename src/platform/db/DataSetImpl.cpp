@@ -432,6 +432,7 @@ void TDataSet::Impl::Close() {
     if (m_state == TDataSetState::Inactive) {
         return;
     }
+    notifyCheckBrowseMode();
     CloseSilently();
     notifyStateChange();
 }
@@ -644,6 +645,7 @@ void TDataSet::Impl::Post() {
         return;
     }
     UpdateRecord();
+    notifyCheckBrowseMode();
     fire(q.BeforePost);
     if (!isEditing(m_state)) {
         return; // the event ended the edit itself
@@ -699,6 +701,7 @@ void TDataSet::Impl::Delete() {
         throw EDatabaseError(Prefix() + QLatin1String("Cannot perform this operation on an empty dataset"));
     }
     checkCanModify();
+    notifyCheckBrowseMode();
     const TRecord original = m_rows[size_t(m_cur)];
     withErrorHandler(q.OnDeleteError, [this, &original] { m_cursor->Remove(original); });
     m_edit = TRecord();
@@ -753,6 +756,7 @@ void TDataSet::Impl::ReadFromStart() {
 
 void TDataSet::Impl::CheckBrowseMode() {
     CheckActive();
+    notifyCheckBrowseMode();
     switch (m_state) {
     case TDataSetState::Edit:
     case TDataSetState::Insert:
@@ -895,6 +899,14 @@ void TDataSet::Impl::notifyRecordChanged(TField* field) {
     for (TDataSource* source : sourcesSnapshot()) {
         if (std::find(m_sources.begin(), m_sources.end(), source) != m_sources.end()) {
             source->NotifyRecordChanged(field);
+        }
+    }
+}
+
+void TDataSet::Impl::notifyCheckBrowseMode() {
+    for (TDataSource* source : sourcesSnapshot()) {
+        if (std::find(m_sources.begin(), m_sources.end(), source) != m_sources.end()) {
+            source->NotifyCheckBrowseMode();
         }
     }
 }

@@ -116,6 +116,8 @@ private:
     void notifyScrolled(int distance);
     void notifyRecordChanged(TField* field);
     void notifyUpdateData();
+    // Has the details finish their edits before this dataset changes its row.
+    void notifyCheckBrowseMode();
     std::vector<TDataSource*> sourcesSnapshot() const;
     void fire(const Notify& event);
 

@@ -187,6 +187,14 @@ void TDataSource::NotifyUpdateData() {
     }
 }
 
+void TDataSource::NotifyCheckBrowseMode() {
+    for (TDataLink* link : linksSnapshot()) {
+        if (hasLink(link)) {
+            link->CheckBrowseMode();
+        }
+    }
+}
+
 void TDataSource::addLink(TDataLink* link) {
     if (!hasLink(link)) {
         m_links.push_back(link);

@@ -3,7 +3,6 @@
 #include "platform/db/DataSet.h"
 
 #include <QObject>
-
 #include <functional>
 #include <vector>
 
@@ -36,6 +35,9 @@ public:
     virtual void EditingChanged() {}
     // Write a pending control edit into its field (before post, before scroll).
     virtual void UpdateData() {}
+    // The dataset is about to leave its row, post, delete or close: a detail finishes its own edit now,
+    // so that a refused post stops the dataset before it changes anything.
+    virtual void CheckBrowseMode() {}
 
 private:
     friend class TDataSource;
@@ -67,6 +69,7 @@ public:
     void NotifyScrolled(int distance);
     void NotifyRecordChanged(TField* field);
     void NotifyUpdateData();
+    void NotifyCheckBrowseMode();
 
 private:
     friend class TDataLink;

@@ -1,7 +1,7 @@
 #include "platform/db/MasterDataLink.h"
 
-MasterDataLink::MasterDataLink(Changed changed, IsMasterField isMasterField)
-    : m_changed(std::move(changed)), m_isMasterField(std::move(isMasterField)) {}
+MasterDataLink::MasterDataLink(Changed changed, IsMasterField isMasterField, Finish finish)
+    : m_changed(std::move(changed)), m_isMasterField(std::move(isMasterField)), m_finish(std::move(finish)) {}
 
 void MasterDataLink::AttachQuietly(TDataSource* source) {
     m_quiet = true;
@@ -40,5 +40,11 @@ void MasterDataLink::DataSetScrolled(int /*distance*/) {
 void MasterDataLink::RecordChanged(TField* field) {
     if (!m_quiet && !masterInKeyEntry() && (field == nullptr || m_isMasterField(field))) {
         m_changed(false);
+    }
+}
+
+void MasterDataLink::CheckBrowseMode() {
+    if (!m_quiet) {
+        m_finish();
     }
 }

@@ -45,22 +45,28 @@ struct TSession::Connection {
     std::map<QString, std::unique_ptr<QSqlQuery>> Statements;
 };
 
-TSession::TSession() = default;
+// What of Qt's SQL module the teardown touches (its drivers, its registry of connections, the null
+// statement a query falls back to) is made before the session is complete and so destroyed after it,
+// whether the module is unloaded or the process ends with the module still loaded.
+TSession::TSession() {
+    QSqlDatabase::drivers();
+    QSqlDatabase::connectionNames();
+    const QSqlQuery none;
+}
 
-// When the module is unloaded from a running application the connections are closed with it. At process
-// exit, after the application object is gone, Qt's own registry of connections may already be destroyed:
-// then it is left to Qt.
 TSession::~TSession() {
-    if (QCoreApplication::instance() != nullptr) {
-        CloseDatabases();
-        return;
+    if (m_closesAtApplicationEnd) {
+        qRemovePostRoutine(&TSession::closeAtApplicationEnd);
     }
-    // Left to Qt: so are the statements, which must not outlive the driver they were made by.
-    for (auto& [key, connection] : m_connections) {
-        for (auto& [text, statement] : connection->Statements) {
-            Q_UNUSED(statement.release());
-        }
-    }
+    CloseDatabases();
+}
+
+// Qt removes its connections when the application object goes: the session's statements and connections
+// go first, in order, while everything they refer to is still there.
+void TSession::closeAtApplicationEnd() {
+    TSession& session = Instance();
+    session.m_closesAtApplicationEnd = false;
+    session.CloseDatabases();
 }
 
 TSession& TSession::Instance() {
@@ -168,6 +174,10 @@ QSqlDatabase TSession::Database(const QString& alias) {
     const QString name = connection->Name;
     m_connections.emplace(key, std::move(connection));
     ++m_generation;
+    if (!m_closesAtApplicationEnd && QCoreApplication::instance() != nullptr) {
+        qAddPostRoutine(&TSession::closeAtApplicationEnd);
+        m_closesAtApplicationEnd = true;
+    }
     return QSqlDatabase::database(name, false);
 }
 
@@ -201,6 +211,10 @@ QSqlQuery& TSession::PreparedQuery(const QString& alias, const QString& sql) {
 void TSession::CloseDatabases() {
     for (auto& [key, connection] : m_connections) {
         connection->Statements.clear();
+        // Qt may have removed it already, with the application object.
+        if (!QSqlDatabase::contains(connection->Name)) {
+            continue;
+        }
         {
             QSqlDatabase db = QSqlDatabase::database(connection->Name, false);
             db.close();

@@ -20,7 +20,9 @@ struct TAliasInfo {
     QString User;
 };
 
-// Resolves aliases to connections and keeps one open connection per alias.
+// Resolves aliases to connections and keeps one open connection per alias. The connections and their
+// statements are closed when the application object goes, and at the latest when the session goes (the
+// module is unloaded or the process ends).
 //
 // Aliases come from the INI file named by VAQ_ALIASES, else from Vaq/Aliases.ini in the user's config
 // folder: one group per alias with Driver, Path and Database (and Host, Port, User for a server). Without
@@ -59,6 +61,8 @@ public:
 private:
     TSession();
     struct Connection;
+    static void closeAtApplicationEnd();
+    bool m_closesAtApplicationEnd = false;
     std::map<QString, std::unique_ptr<Connection>> m_connections; // keyed by upper-case alias
     QString m_netFileDir;
     int m_busyTimeoutMs = 5000;

@@ -117,6 +117,10 @@ QString SqlDialect::OrderTerm(const QString& expression, bool descending) const 
     return descending ? expression + QLatin1String(" DESC") : expression;
 }
 
+QString SqlDialect::StoredForm(const QString& /*expression*/) const {
+    return QString();
+}
+
 QString SqlDialect::LimitClause(int rows) const {
     return QStringLiteral(" LIMIT %1").arg(rows);
 }

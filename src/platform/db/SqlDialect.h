@@ -68,6 +68,9 @@ public:
     virtual QString LimitClause(int rows) const;
     // "expression equals the bound value", true for two NULLs as well.
     virtual QString NullSafeEquals(const QString& expression) const = 0;
+    // The expression in a form that the driver hands back exactly as stored, for telling whether a row
+    // still holds what was read; empty when the plain value already comes back unaltered.
+    virtual QString StoredForm(const QString& expression) const;
     // An INSERT of the given columns (all bound) that returns the given expressions of the new row.
     virtual QString InsertReturning(const QString& table, const QStringList& columns,
                                     const QStringList& returning) const;

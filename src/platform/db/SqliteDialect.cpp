@@ -168,3 +168,9 @@ std::vector<SqlDialect::IdentityPart> SqliteDialect::RowIdentity(QSqlDatabase& d
 QString SqliteDialect::NullSafeEquals(const QString& expression) const {
     return expression + QLatin1String(" IS ?");
 }
+
+QString SqliteDialect::StoredForm(const QString& expression) const {
+    // Text comes back decoded, and bytes a host wrote in another character set do not survive that: the
+    // bytes themselves are compared instead. Other values come back exactly.
+    return QStringLiteral("CASE WHEN typeof(%1) = 'text' THEN CAST(%1 AS BLOB) ELSE %1 END").arg(expression);
+}

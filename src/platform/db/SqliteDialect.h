@@ -21,4 +21,5 @@ public:
     std::vector<IdentityPart> RowIdentity(QSqlDatabase& db, const QString& table) const override;
 
     QString NullSafeEquals(const QString& expression) const override;
+    QString StoredForm(const QString& expression) const override;
 };

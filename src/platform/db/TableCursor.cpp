@@ -44,9 +44,10 @@ bool isPlainIdentifier(const QString& name) {
 } // namespace
 
 TableCursor::TableCursor(TTable& table)
-    : m_table(table), m_masterLink(std::make_unique<MasterDataLink>(
-                          [this](bool force) { masterChanged(force); },
-                          [this](const TField* field) { return isMasterField(field); })) {}
+    : m_table(table),
+      m_masterLink(std::make_unique<MasterDataLink>(
+          [this](bool force) { masterChanged(force); },
+          [this](const TField* field) { return isMasterField(field); }, [this] { masterLeaving(); })) {}
 
 TableCursor::~TableCursor() = default;
 
@@ -201,6 +202,22 @@ void TableCursor::Open() {
         }
         indexSlots.push_back(slot);
     }
+    // Columns read as text also bring their stored form, which the lost-update check compares.
+    for (const auto& field : m_table.Fields()) {
+        if (field->Calculated() ||
+            (field->DataType() != TFieldType::String && field->DataType() != TFieldType::Date)) {
+            continue;
+        }
+        const int slot = fieldSlots.value(field.get(), -1);
+        if (slot < 0 || layout[size_t(slot)].Check >= 0) {
+            continue;
+        }
+        const QString stored = d.StoredForm(layout[size_t(slot)].Expression);
+        if (!stored.isEmpty()) {
+            layout[size_t(slot)].Check = int(layout.size());
+            layout.push_back(Slot{QString(), stored, true});
+        }
+    }
     std::vector<int> orderSlots = indexSlots;
     for (const int slot : identitySlots) {
         if (std::find(orderSlots.begin(), orderSlots.end(), slot) == orderSlots.end()) {
@@ -333,6 +350,14 @@ void TableCursor::masterChanged(bool force) {
     m_table.impl().ReadFromStart();
 }
 
+void TableCursor::masterLeaving() {
+    // The edit is finished while the master still stands on the row it belongs to; a refused post stops
+    // the master there.
+    if (m_open && m_table.Active()) {
+        m_table.impl().CheckBrowseMode();
+    }
+}
+
 void TableCursor::LinkChanged() {
     if (!m_open || !m_table.Active()) {
         return;
@@ -410,8 +435,9 @@ TableCursor::Condition TableCursor::unchangedCondition(const TRecord& original) 
     Condition unchanged = identityCondition(original);
     for (size_t slot = 0; slot < m_slots.size(); ++slot) {
         if (!m_slots[slot].Column.isEmpty()) {
-            unchanged = both(unchanged, Condition::Sql(d.NullSafeEquals(m_slots[slot].Expression),
-                                                       {original.Values[slot]}));
+            const size_t compared = m_slots[slot].Check >= 0 ? size_t(m_slots[slot].Check) : slot;
+            unchanged = both(unchanged, Condition::Sql(d.NullSafeEquals(m_slots[compared].Expression),
+                                                       {original.Values[compared]}));
         }
     }
     return unchanged;
@@ -678,9 +704,13 @@ TRecord TableCursor::Update(const TRecord& original, const TRecord& edited) {
     const SqlDialect& d = dialect();
     QStringList assignments;
     QVariantList values;
+    // Only what changed is written: a column left alone keeps its stored bytes, even those that did not
+    // read back as they are stored.
     for (const int slot : m_writable) {
-        assignments << m_slots[size_t(slot)].Expression + QLatin1String(" = ?");
-        values << edited.Values[size_t(slot)];
+        if (edited.Values[size_t(slot)] != original.Values[size_t(slot)]) {
+            assignments << m_slots[size_t(slot)].Expression + QLatin1String(" = ?");
+            values << edited.Values[size_t(slot)];
+        }
     }
     if (assignments.isEmpty()) {
         const QString& e = m_slots[size_t(m_identitySlots.front())].Expression;

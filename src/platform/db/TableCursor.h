@@ -56,6 +56,7 @@ private:
         QString Column;     // physical column; empty for a pseudo-column
         QString Expression; // as it goes into SQL
         bool Nullable = true;
+        int Check = -1; // the slot holding the column's stored form, where it has one
     };
 
     // A condition with its bound values; True and False fold away.
@@ -81,6 +82,7 @@ private:
     QString layoutSignature() const;
 
     void masterChanged(bool force);
+    void masterLeaving();
     bool isMasterField(const TField* field) const;
     // The master's values for the first index fields; nullopt when the table is not linked.
     std::optional<std::vector<QVariant>> masterValues() const;

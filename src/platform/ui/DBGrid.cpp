@@ -26,6 +26,8 @@ constexpr char16_t kPaste = 22;
 constexpr char16_t kCut = 24;
 constexpr int kIndicatorWidth = 11;
 constexpr int kCellMargin = 2;
+// What a cell shows in place of a value its field cannot read.
+constexpr QLatin1String kUnreadableCell("####");
 
 bool isEditing(const TDataSet* dataSet) {
     return dataSet != nullptr &&
@@ -444,7 +446,12 @@ QString TDBGrid::CellText(int row, int column) const {
     }
     DisplayRecordScope scope(DataSet(), row);
     const TField* field = Column(column).Field();
-    return field != nullptr ? field->DisplayText() : QString();
+    try {
+        return field != nullptr ? field->DisplayText() : QString();
+    } catch (const std::exception&) {
+        // Qt asks for cell texts from inside its own handlers; the paint reports the error.
+        return kUnreadableCell;
+    }
 }
 
 void TDBGrid::syncCurrent() {
@@ -682,14 +689,22 @@ void TDBGrid::PaintCell(QPainter& painter, const QRect& rect, int row, int colum
     painter.save();
     painter.setClipRect(rect);
     prepareCanvas(painter, column, col, state);
-    Guarded(this, [&] {
+    // A box opened inside a paint runs an event loop that paints this grid again with the painter still
+    // active, so a cell that cannot be drawn (a stored value its field cannot read, say) shows a marker
+    // and its error is reported once the paint is over.
+    try {
         if (m_defaultDrawing) {
             DefaultDrawColumnCell(rect, column, col, state);
         }
         if (OnDrawColumnCell) {
             OnDrawColumnCell(*this, rect, column, col, state);
         }
-    });
+    } catch (const EAbort&) {
+        // the silent abort: the cell keeps what was drawn
+    } catch (...) {
+        paintUnreadableCell(rect, col);
+        reportAfterPaint(col, std::current_exception());
+    }
     const QColor lines = palette().color(QPalette::Mid);
     painter.setPen(lines);
     if (m_options & TDBGridOption::RowLines) {
@@ -716,6 +731,37 @@ void TDBGrid::DefaultDrawColumnCell(const QRect& rect, int /*dataCol*/, TColumn&
     const Qt::Alignment alignment = (column.Alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
     painter->drawText(rect.adjusted(kCellMargin, 0, -kCellMargin, 0), int(alignment) | Qt::TextSingleLine,
                       text);
+}
+
+void TDBGrid::paintUnreadableCell(const QRect& rect, const TColumn& column) {
+    QPainter* painter = m_canvas.Painter;
+    painter->fillRect(rect, m_canvas.BrushColor);
+    painter->setPen(m_canvas.FontColor);
+    painter->setFont(m_canvas.Font);
+    const Qt::Alignment alignment = (column.Alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+    painter->drawText(rect.adjusted(kCellMargin, 0, -kCellMargin, 0), int(alignment) | Qt::TextSingleLine,
+                      kUnreadableCell);
+}
+
+void TDBGrid::reportAfterPaint(const TColumn& column, std::exception_ptr error) {
+    // Every repaint meets the same value again: one report per dataset, field and message is enough.
+    QString message;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        message = ErrorMessage(e);
+    } catch (...) {
+    }
+    const TField* field = column.Field();
+    const QString key = QStringLiteral("%1\n%2\n%3")
+                            .arg(quintptr(DataSet()))
+                            .arg(field != nullptr ? field->FieldName() : column.FieldName(), message);
+    if (m_reportedPaintErrors.contains(key)) {
+        return;
+    }
+    m_reportedPaintErrors.insert(key);
+    QMetaObject::invokeMethod(
+        this, [this, error] { Guarded(this, [&] { std::rethrow_exception(error); }); }, Qt::QueuedConnection);
 }
 
 void TDBGrid::PaintTitle(QPainter& painter, const QRect& rect, int column) {

@@ -6,7 +6,9 @@
 #include "platform/ui/GridCanvas.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QTableView>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -27,7 +29,8 @@ class TField;
 //   editor's text;
 // - Ctrl+Delete deletes the current row (after a question with ConfirmDelete), Insert inserts one.
 // Every event runs before the grid's own handling; errors go to the application's error handler and the
-// grid stays usable.
+// grid stays usable. A cell that cannot be painted (its field cannot read the stored value) shows "####";
+// its error reaches the handler after the paint, once per dataset, field and message.
 class TDBGrid : public QTableView {
     Q_OBJECT
 
@@ -170,6 +173,8 @@ private:
     void exitGrid();
     bool ownsFocus(const QWidget* widget) const;
     void prepareCanvas(QPainter& painter, int dataCol, TColumn& column, TGridDrawState state);
+    void paintUnreadableCell(const QRect& rect, const TColumn& column);
+    void reportAfterPaint(const TColumn& column, std::exception_ptr error);
 
     std::unique_ptr<Link> m_link;
     Model* m_model = nullptr;
@@ -188,4 +193,5 @@ private:
     bool m_inside = false; // the focus is in the grid or its editor
     bool m_defaultDrawing = true;
     TGridCanvas m_canvas;
+    QSet<QString> m_reportedPaintErrors;
 };

@@ -36,6 +36,8 @@ private slots:
     void deleteAfterOtherConnectionChangedRow();
     void editOfRowDeletedMeanwhile();
     void unchangedRowStillPosts();
+    void undecodableTextStillPosts_data();
+    void undecodableTextStillPosts();
     void otherProcessSeesRowAfterSaveChanges();
 
 private:
@@ -67,6 +69,7 @@ std::unique_ptr<TTable> LostUpdateTest::openTable(const QString& kind) {
 
 void LostUpdateTest::postAfterOtherConnectionWrote_data() {
     QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("setup");     // what the first row holds before this dataset reads it
     QTest::addColumn<QString>("other");     // what the second connection does to the first row
     QTest::addColumn<QString>("field");     // what this dataset changes
     QTest::addColumn<QString>("check");     // the value that must survive, read by the test's connection
@@ -74,40 +77,65 @@ void LostUpdateTest::postAfterOtherConnectionWrote_data() {
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("key, changed") << "key"
+                                  << ""
                                   << "UPDATE Belplichtige SET P_NAAM = 'Ander' WHERE ID = 1"
                                   << "CORRESP_NAAM"
                                   << "SELECT CORRESP_NAAM || '/' || P_NAAM FROM Belplichtige WHERE ID = 1"
                                   << QVariant("Een/Ander") << "Record changed by another user";
     QTest::newRow("key, same field") << "key"
+                                     << ""
                                      << "UPDATE Belplichtige SET CORRESP_NAAM = 'Ander' WHERE ID = 1"
                                      << "CORRESP_NAAM"
                                      << "SELECT CORRESP_NAAM FROM Belplichtige WHERE ID = 1"
                                      << QVariant("Ander") << "Record changed by another user";
     QTest::newRow("key, deleted") << "key"
+                                  << ""
                                   << "DELETE FROM Belplichtige WHERE ID = 1"
                                   << "CORRESP_NAAM"
                                   << "SELECT count(*) FROM Belplichtige" << QVariant(1)
                                   << "Record deleted by another user";
     QTest::newRow("rowid, changed")
         << "rowid"
+        << ""
         << "UPDATE Pga_Alimentatie SET BEDRAG = 11 WHERE CAT = '1'"
         << "OMSCHRIJVING"
         << "SELECT OMSCHRIJVING || '/' || BEDRAG FROM Pga_Alimentatie WHERE CAT = '1'"
         << QVariant("eerste/11.0") << "Record changed by another user";
     QTest::newRow("rowid, deleted") << "rowid"
+                                    << ""
                                     << "DELETE FROM Pga_Alimentatie WHERE CAT = '1'"
                                     << "OMSCHRIJVING"
                                     << "SELECT group_concat(OMSCHRIJVING) FROM Pga_Alimentatie"
                                     << QVariant("tweede") << "Record deleted by another user";
+    // Text a host wrote in another character set reads back altered; a change to other bytes that read
+    // the same is still a change.
+    QTest::newRow("key, undecodable text changed")
+        << "key"
+        << "UPDATE Belplichtige SET P_NAAM = CAST(X'4A6FE9' AS TEXT) WHERE ID = 1"
+        << "UPDATE Belplichtige SET P_NAAM = CAST(X'4A6FE8' AS TEXT) WHERE ID = 1"
+        << "CORRESP_NAAM"
+        << "SELECT CORRESP_NAAM || '/' || hex(P_NAAM) FROM Belplichtige WHERE ID = 1"
+        << QVariant("Een/4A6FE8") << "Record changed by another user";
+    QTest::newRow("rowid, changed beside undecodable text")
+        << "rowid"
+        << "UPDATE Pga_Alimentatie SET OMSCHRIJVING = CAST(X'93436166E994' AS TEXT) WHERE CAT = '1'"
+        << "UPDATE Pga_Alimentatie SET BEDRAG = 11 WHERE CAT = '1'"
+        << "AANGEVER"
+        << "SELECT hex(OMSCHRIJVING) || '/' || BEDRAG || '/' || AANGEVER FROM Pga_Alimentatie WHERE CAT = '1'"
+        << QVariant("93436166E994/11.0/1") << "Record changed by another user";
 }
 
 void LostUpdateTest::postAfterOtherConnectionWrote() {
     QFETCH(QString, kind);
+    QFETCH(QString, setup);
     QFETCH(QString, other);
     QFETCH(QString, field);
     QFETCH(QString, check);
     QFETCH(QVariant, survivor);
     QFETCH(QString, expected);
+    if (!setup.isEmpty()) {
+        m_env->Exec(setup);
+    }
     auto table = openTable(kind);
     Seen seen;
     table->OnPostError = recordInto(seen);
@@ -188,6 +216,79 @@ void LostUpdateTest::unchangedRowStillPosts() {
              QStringLiteral("2"));
     QCOMPARE(m_env->Scalar(QStringLiteral("SELECT BEDRAG FROM Pga_Alimentatie WHERE CAT = '1'")).toDouble(),
              0.1 + 0.2);
+}
+
+void LostUpdateTest::undecodableTextStillPosts_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("column"); // the column that holds Windows-1252 bytes
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("field"); // what this dataset changes, twice
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("check"); // read by the test's connection after each post
+    QTest::addColumn<QString>("afterFirst");
+    QTest::addColumn<QString>("afterSecond");
+
+    // "José" and "“Café”" in Windows-1252: a lone lead byte, and bytes that read as control characters.
+    QTest::newRow("key, other field")
+        << "key"
+        << "P_NAAM" << QByteArray("Jos\xE9") << "CORRESP_NAAM"
+        << "Nieuw"
+        << "Weer"
+        << "SELECT CORRESP_NAAM || '/' || hex(P_NAAM) FROM Belplichtige WHERE ID = 1"
+        << "Nieuw/4A6F73E9"
+        << "Weer/4A6F73E9";
+    QTest::newRow("key, that field") << "key"
+                                     << "P_NAAM" << QByteArray("Jos\xE9") << "P_NAAM"
+                                     << "José"
+                                     << "Jan"
+                                     << "SELECT CORRESP_NAAM || '/' || P_NAAM FROM Belplichtige WHERE ID = 1"
+                                     << "Een/José"
+                                     << "Een/Jan";
+    QTest::newRow("rowid, other field")
+        << "rowid"
+        << "OMSCHRIJVING"
+        << QByteArray("\x93"
+                      "Caf\xE9\x94")
+        << "AANGEVER"
+        << "2"
+        << "1"
+        << "SELECT AANGEVER || '/' || hex(OMSCHRIJVING) FROM Pga_Alimentatie WHERE CAT = '1'"
+        << "2/93436166E994"
+        << "1/93436166E994";
+}
+
+void LostUpdateTest::undecodableTextStillPosts() {
+    QFETCH(QString, kind);
+    QFETCH(QString, column);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, field);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, check);
+    QFETCH(QString, afterFirst);
+    QFETCH(QString, afterSecond);
+    m_env->Exec(
+        kind == QLatin1String("key")
+            ? QStringLiteral("UPDATE Belplichtige SET %1 = CAST(? AS TEXT) WHERE ID = 1").arg(column)
+            : QStringLiteral("UPDATE Pga_Alimentatie SET %1 = CAST(? AS TEXT) WHERE CAT = '1'").arg(column),
+        {bytes});
+    auto table = openTable(kind);
+    table->Edit();
+    table->FieldByName(field).SetAsString(first);
+    table->Post();
+    QCOMPARE(table->State(), TDataSetState::Browse);
+    QCOMPARE(m_env->Scalar(check).toString(), afterFirst);
+
+    // The row as it was read back after the post takes the next edit.
+    table->Edit();
+    table->FieldByName(field).SetAsString(second);
+    table->Post();
+    QCOMPARE(m_env->Scalar(check).toString(), afterSecond);
+
+    // And it can go.
+    table->Delete();
+    QVERIFY(m_env->Scalar(check).isNull());
 }
 
 void LostUpdateTest::otherProcessSeesRowAfterSaveChanges() {

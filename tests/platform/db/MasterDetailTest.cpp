@@ -35,6 +35,8 @@ private slots:
     void newRowCarriesMasterIdBeforeNewRecordEvent();
     void detailFollowsTheMaster();
     void pendingDetailRowIsPostedWhenMasterMoves();
+    void refusedDetailPostStopsTheMaster_data();
+    void refusedDetailPostStopsTheMaster();
     void setKeySearch_data();
     void setKeySearch();
     void findKeyInDetail();
@@ -152,6 +154,120 @@ void MasterDetailTest::pendingDetailRowIsPostedWhenMasterMoves() {
     // The row belongs to the taxpayer it was entered for.
     QCOMPARE(m_env->Scalar(QStringLiteral("SELECT ID FROM Pga_Alimentatie WHERE CAT = '5'")).toInt(), 1);
     QCOMPARE(rowsOf(*detail), (QStringList{"2/1/10", "2/3/30"}));
+}
+
+// A line needs an amount: the database refuses a new or changed line without one.
+void MasterDetailTest::refusedDetailPostStopsTheMaster_data() {
+    QTest::addColumn<QString>("operation"); // what the master does while the detail edits a line
+    QTest::addColumn<bool>("newLine");      // the detail edits a new line, or changes one of the master's
+    QTest::addColumn<int>("masterAfter");   // the master's row once the line could be posted; 0: closed
+    QTest::addColumn<QStringList>("detailAfter");
+
+    const QStringList ofOne{"1/1/11", "1/2/20"};
+    const QStringList ofThree;
+    for (const bool newLine : {true, false}) {
+        const char* kind = newLine ? "new line" : "changed line";
+        QTest::addRow("Next, %s", kind) << "Next" << newLine << 3 << ofThree;
+        QTest::addRow("Prior, %s", kind) << "Prior" << newLine << 1 << ofOne;
+        QTest::addRow("Last, %s", kind) << "Last" << newLine << 3 << ofThree;
+        QTest::addRow("FindKey, %s", kind) << "FindKey" << newLine << 1 << ofOne;
+        QTest::addRow("Close, %s", kind) << "Close" << newLine << 0 << QStringList();
+        QTest::addRow("Delete, %s", kind) << "Delete" << newLine << 3 << ofThree;
+    }
+    QTest::addRow("Refresh, new line") << "Refresh" << true << 2 << QStringList{"2/1/10", "2/3/30", "2/5/55"};
+    QTest::addRow("Post of its own edit, new line")
+        << "Post" << true << 2 << QStringList{"2/1/10", "2/3/30", "2/5/55"};
+}
+
+void MasterDetailTest::refusedDetailPostStopsTheMaster() {
+    QFETCH(QString, operation);
+    QFETCH(bool, newLine);
+    QFETCH(int, masterAfter);
+    QFETCH(QStringList, detailAfter);
+    for (const char* event : {"INSERT", "UPDATE"}) {
+        m_env->Exec(
+            QStringLiteral("CREATE TRIGGER amount_required_%1 BEFORE %1 ON Pga_Alimentatie "
+                           "WHEN NEW.BEDRAG IS NULL BEGIN SELECT RAISE(ABORT, 'BEDRAG is verplicht'); END")
+                .arg(QLatin1String(event)));
+    }
+    QVERIFY(m_master->FindKey({2}));
+    auto detail = DbTestEnv::PaymentLines();
+    link(*detail);
+    detail->Open();
+    if (operation == QLatin1String("Post")) {
+        m_master->Edit();
+        m_master->FieldByName(QStringLiteral("P_NAAM")).SetAsString(QStringLiteral("Partner"));
+    }
+    const TDataSetState masterState = m_master->State();
+    if (newLine) {
+        detail->Append();
+    } else {
+        detail->Last();
+        detail->Edit();
+    }
+    detail->FieldByName(QStringLiteral("CAT")).SetAsString(QStringLiteral("5"));
+    detail->FieldByName(QStringLiteral("OMSCHRIJVING")).SetAsString(QStringLiteral("Mijn regel"));
+    detail->FieldByName(QStringLiteral("BEDRAG")).Clear();
+    const TDataSetState detailState = detail->State();
+
+    auto masterDoes = [&] {
+        if (operation == QLatin1String("Next")) {
+            m_master->Next();
+        } else if (operation == QLatin1String("Prior")) {
+            m_master->Prior();
+        } else if (operation == QLatin1String("Last")) {
+            m_master->Last();
+        } else if (operation == QLatin1String("FindKey")) {
+            m_master->FindKey({1});
+        } else if (operation == QLatin1String("Close")) {
+            m_master->Close();
+        } else if (operation == QLatin1String("Delete")) {
+            m_master->Delete();
+        } else if (operation == QLatin1String("Refresh")) {
+            m_master->Refresh();
+        } else if (operation == QLatin1String("Post")) {
+            m_master->Post();
+        } else {
+            QFAIL("unknown operation");
+        }
+    };
+
+    // Refused: the post's error, and nothing has moved.
+    try {
+        masterDoes();
+        QFAIL("the master went on although the detail's line could not be posted");
+    } catch (const EDatabaseError& error) {
+        QVERIFY2(error.Message().contains(QLatin1String("BEDRAG is verplicht")), qPrintable(error.Message()));
+    }
+    QVERIFY(m_master->Active());
+    QCOMPARE(m_master->State(), masterState);
+    QCOMPARE(m_master->FieldByName(QStringLiteral("ID")).AsInteger(), 2);
+    QCOMPARE(m_env->Scalar(QStringLiteral("SELECT count(*) FROM Belplichtige")).toInt(), 3);
+    QCOMPARE(detail->State(), detailState);
+    QCOMPARE(detail->FieldByName(QStringLiteral("ID")).AsInteger(), 2);
+    QCOMPARE(detail->FieldByName(QStringLiteral("OMSCHRIJVING")).AsString(), QStringLiteral("Mijn regel"));
+    QCOMPARE(
+        m_env->Scalar(QStringLiteral("SELECT count(*) FROM Pga_Alimentatie WHERE OMSCHRIJVING IS NOT NULL"))
+            .toInt(),
+        0);
+
+    // The line stays the user's to finish; then the same step goes through, the line posted first.
+    detail->FieldByName(QStringLiteral("BEDRAG")).SetAsInteger(55);
+    masterDoes();
+    QCOMPARE(detail->State(), TDataSetState::Browse);
+    QCOMPARE(m_env
+                 ->Scalar(QStringLiteral("SELECT ID || '/' || CAT || '/' || BEDRAG FROM Pga_Alimentatie "
+                                         "WHERE OMSCHRIJVING = 'Mijn regel'"))
+                 .toString(),
+             QStringLiteral("2/5/55.0"));
+    if (masterAfter == 0) {
+        QVERIFY(!m_master->Active());
+        QVERIFY(detail->IsEmpty());
+        return;
+    }
+    QCOMPARE(m_master->State(), TDataSetState::Browse);
+    QCOMPARE(m_master->FieldByName(QStringLiteral("ID")).AsInteger(), masterAfter);
+    QCOMPARE(rowsOf(*detail), detailAfter);
 }
 
 void MasterDetailTest::setKeySearch_data() {
