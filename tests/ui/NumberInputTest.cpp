@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QtTest>
 
 namespace {
@@ -34,6 +36,10 @@ private Q_SLOTS:
     void typedAmountReachesTheTotals();
     void pastedIntoCell_data();
     void pastedIntoCell();
+    void pastedIntoField_data();
+    void pastedIntoField();
+    void menuCommandsEditTheRow_data();
+    void menuCommandsEditTheRow();
     void typedShare_data();
     void typedShare();
     void taxpayerWithoutTotalsRow_data();
@@ -48,6 +54,8 @@ private:
     void type(const QString& text);
     // Insert, category 1, description "Huur", and the amount cell reached by Enter.
     void startNewLineAtTheAmount();
+    // Opens the field's context menu as a right click does and chooses the command whose text has `name`.
+    void triggerMenuCommand(TFrm_Hoofd& w, TDBEdit& edit, const QString& name);
     QVariant stored(const QString& sql, const QVariantList& values = {}) {
         return m_fixture->Env().ReadValue(sql, values);
     }
@@ -85,6 +93,25 @@ void NumberInputTest::startNewLineAtTheAmount() {
     type(QStringLiteral("huur"));
     press(Qt::Key_Return);
     QCOMPARE(grid().SelectedIndex(), 2);
+}
+
+void NumberInputTest::triggerMenuCommand(TFrm_Hoofd& w, TDBEdit& edit, const QString& name) {
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), edit.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&edit, &menuEvent);
+    QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QAction* command = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text().remove(QLatin1Char('&')).startsWith(name)) {
+            command = action;
+        }
+    }
+    QVERIFY2(command != nullptr, qPrintable(name));
+    command->trigger();
+    menu->close();
+    // The offscreen platform leaves the activation with the closed menu; a window system gives it back.
+    w.activateWindow();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&edit));
 }
 
 // Typed into the amount of a new line, then Enter: what the cell shows, what is stored, how many beeps.
@@ -205,6 +232,14 @@ void NumberInputTest::pastedIntoCell_data() {
     QTest::newRow("amount: exponent refused") << 2 << shiftInsert << "1e5" << amount << 1;
     QTest::newRow("amount: third decimal refused") << 2 << shiftInsert << "12,345" << amount << 1;
     QTest::newRow("amount: line break refused") << 2 << shiftInsert << "12\n" << amount << 1;
+    QTest::newRow("amount: composed by an input method") << 2 << "input method"
+                                                         << "12,5"
+                                                         << "12,5" << 0;
+    QTest::newRow("amount: composed, refused") << 2 << "input method"
+                                               << "\u00e9" << amount << 1;
+    QTest::newRow("description: composed, a capital first") << 1 << "input method"
+                                                            << "\u00e9t\u00e9"
+                                                            << "\u00c9t\u00e9" << 0;
     QTest::newRow("amount: Ctrl+V is no key here") << 2 << ctrlV << "1200" << amount << 0;
     QTest::newRow("description: Ctrl+V") << 1 << ctrlV << "Huur juni"
                                          << "Huur juni" << 0;
@@ -237,6 +272,10 @@ void NumberInputTest::pastedIntoCell() {
 
     if (paste == QLatin1String("Ctrl+V")) {
         press(Qt::Key_V, Qt::ControlModifier);
+    } else if (paste == QLatin1String("input method")) {
+        QInputMethodEvent composed;
+        composed.setCommitString(clipboard);
+        QApplication::sendEvent(editor(), &composed);
     } else {
         press(Qt::Key_Insert, Qt::ShiftModifier);
     }
@@ -249,9 +288,132 @@ void NumberInputTest::pastedIntoCell() {
     }
 
     const QString description = column == 1 ? shown : kLastDemoLine;
-    const double amount = column == 2 && changed ? 1200.5 : 840.25;
+    const double amount =
+        column == 2 ? QString(shown).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() : 840.25;
     QCOMPARE(storedAmount(description).toDouble(), amount);
     QVERIFY2(boxes().Boxes().isEmpty(), qPrintable(boxes().Texts().join(QLatin1Char('|'))));
+}
+
+// Pasted over the whole text of a field on the second page, then Tab and F12: the same rules as for a cell.
+void NumberInputTest::pastedIntoField_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("paste"); // the keys, or the field's context menu
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("shown"); // in the field, before Tab
+    QTest::addColumn<int>("beeps");
+    QTest::addColumn<QVariant>("stored");
+
+    const QString share = QStringLiteral("AANDEELPARTNER");
+    const QString name = QStringLiteral("BET_AAN_NAAM");
+    const QString demoName = QStringLiteral("E.C. Verhoeven");
+    QTest::newRow("share: Shift+Insert") << share << "Shift+Insert"
+                                         << "12,5"
+                                         << "12,5" << 0 << QVariant(12.5);
+    QTest::newRow("share: menu") << share << "menu"
+                                 << "12,5"
+                                 << "12,5" << 0 << QVariant(12.5);
+    QTest::newRow("share: point refused") << share << "Shift+Insert"
+                                          << "1.5"
+                                          << "25" << 1 << QVariant(25.0);
+    QTest::newRow("share: exponent refused") << share << "menu"
+                                             << "1e1"
+                                             << "25" << 1 << QVariant(25.0);
+    QTest::newRow("share: composed, point refused") << share << "input method"
+                                                    << "1.5"
+                                                    << "25" << 1 << QVariant(25.0);
+    QTest::newRow("share: Ctrl+V is no key here") << share << "Ctrl+V"
+                                                  << "12,5"
+                                                  << "25" << 0 << QVariant(25.0);
+    QTest::newRow("name: Ctrl+V") << name << "Ctrl+V"
+                                  << "A. de Vries"
+                                  << "A. de Vries" << 0 << QVariant(QStringLiteral("A. de Vries"));
+    QTest::newRow("name: line break refused") << name << "Ctrl+V"
+                                              << "A. de Vries\n"
+                                              << demoName << 1 << QVariant(demoName);
+    QTest::newRow("name: tab refused, menu") << name << "menu"
+                                             << "A.\tde Vries" << demoName << 1 << QVariant(demoName);
+    QTest::newRow("name: longer than the field, cut")
+        << name << "Shift+Insert" << QString(40, QLatin1Char('N')) << QString(35, QLatin1Char('N')) << 1
+        << QVariant(QString(35, QLatin1Char('N')));
+}
+
+void NumberInputTest::pastedIntoField() {
+    QFETCH(QString, field);
+    QFETCH(QString, paste);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, shown);
+    QFETCH(int, beeps);
+    QFETCH(QVariant, stored);
+    TFrm_Hoofd& w = m_fixture->Show(1);
+    w.PageControl1->SelectPage(1);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.DBEdit4));
+    TDBEdit* edit = field == QLatin1String("AANDEELPARTNER") ? w.DBEdit4 : w.DBEditBET_AAN_NAAM;
+    if (edit != w.DBEdit4) {
+        press(Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
+    }
+    edit->selectAll();
+    QApplication::clipboard()->setText(clipboard);
+
+    if (paste == QLatin1String("Ctrl+V")) {
+        press(Qt::Key_V, Qt::ControlModifier);
+    } else if (paste == QLatin1String("Shift+Insert")) {
+        press(Qt::Key_Insert, Qt::ShiftModifier);
+    } else if (paste == QLatin1String("input method")) {
+        QInputMethodEvent composed;
+        composed.setCommitString(clipboard);
+        QApplication::sendEvent(edit, &composed);
+    } else {
+        triggerMenuCommand(w, *edit, QStringLiteral("Paste"));
+    }
+    QCOMPARE(edit->text(), shown);
+    QCOMPARE(boxes().BeepCount(), beeps);
+
+    press(Qt::Key_Tab);
+    press(Qt::Key_F12);
+    QTRY_VERIFY(!w.isVisible());
+    QVERIFY2(boxes().Boxes().isEmpty(), qPrintable(boxes().Texts().join(QLatin1Char('|'))));
+    const QVariant value = m_fixture->Env().ReadValue(
+        QStringLiteral("SELECT %1 FROM Pga_AlimentatieAlg WHERE ID = 1").arg(field));
+    if (stored.metaType().id() == QMetaType::Double) {
+        QCOMPARE(value.toDouble(), stored.toDouble());
+    } else {
+        QCOMPARE(value.toString(), stored.toString());
+    }
+}
+
+// The menu's commands that change the payee's name, then Tab and F12: the row is edited and stored.
+void NumberInputTest::menuCommandsEditTheRow_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("stored"); // empty: null
+    QTest::newRow("Cut") << "Cut" << QString();
+    QTest::newRow("Delete") << "Delete" << QString();
+    QTest::newRow("Paste") << "Paste"
+                           << "A. de Vries";
+}
+
+void NumberInputTest::menuCommandsEditTheRow() {
+    QFETCH(QString, command);
+    QFETCH(QString, stored);
+    TFrm_Hoofd& w = m_fixture->Show(1);
+    w.PageControl1->SelectPage(1);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.DBEdit4));
+    press(Qt::Key_Tab);
+    TDBEdit& name = *w.DBEditBET_AAN_NAAM;
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&name));
+    name.selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("A. de Vries"));
+    triggerMenuCommand(w, name, command);
+    QCOMPARE(name.text(), stored);
+    QCOMPARE(DataModule1->Tbl_Pga_AlimentatieAlg->State(), TDataSetState::Edit);
+    press(Qt::Key_Tab);
+    press(Qt::Key_F12);
+    QTRY_VERIFY(!w.isVisible());
+    QVERIFY2(boxes().Boxes().isEmpty(), qPrintable(boxes().Texts().join(QLatin1Char('|'))));
+    const QVariant value = m_fixture->Env().ReadValue(
+        QStringLiteral("SELECT BET_AAN_NAAM FROM Pga_AlimentatieAlg WHERE ID = 1"));
+    QCOMPARE(value.isNull(), stored.isEmpty());
+    QCOMPARE(value.toString(), stored);
 }
 
 // Typed into the partner share on the second page, then Tab; an accepted share is then split by F12.
