@@ -166,7 +166,14 @@ bool TryParseNumber(const QString& text, long double& value) {
     if (i != c.size()) {
         return false;
     }
-    // from_chars reads C notation whatever the process's locale is, correctly rounded to the type.
+    // A number the general format cannot show (beyond the range of a double, or too small to be anything
+    // but 0 there) is no number. QString reads C notation whatever the process's locale is.
+    bool ok = false;
+    const double asDouble = QString::fromLatin1(c.data(), qsizetype(c.size())).toDouble(&ok);
+    if (!ok || !std::isfinite(asDouble)) {
+        return false;
+    }
+    // from_chars too, and correctly rounded to the wider type.
     long double parsed = 0;
     const char* first = c.data() + mantissa;
     const char* last = c.data() + c.size();

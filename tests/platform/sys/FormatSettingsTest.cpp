@@ -78,6 +78,8 @@ private slots:
         row("nl: infinity", kDutch, "inf", none);
         row("nl: not a number", kDutch, "nan", none);
         row("nl: beyond the type", kDutch, "1e99999", none);
+        row("nl: beyond a double", kDutch, "1e400", none);
+        row("nl: below a double", kDutch, "1E-4000", none);
         row("nl: empty", kDutch, "", none);
         row("en: share 12.5", kEnglish, "12.5", 12.5L);
         row("en: a comma is the thousands separator", kEnglish, "12,5", none);
