@@ -800,11 +800,12 @@ void TDBGrid::handleKey(QKeyEvent* event, bool fromEditor) {
         return;
     }
     if (fromEditor && m_editor) {
-        // Keys that change the editor's text change the cell: the dataset goes into edit state first.
+        // Shift+Insert and the like: pasted text is typed.
         if (event->matches(QKeySequence::Paste)) {
             EditorPaste(QGuiApplication::clipboard()->text());
             return;
         }
+        // Keys that change the editor's text change the cell: the dataset goes into edit state first.
         const bool changes =
             key == Qt::Key_Delete || (key == Qt::Key_Insert && (modifiers & Qt::ShiftModifier));
         if (changes && (!canEdit() || !m_link->Edit())) {
