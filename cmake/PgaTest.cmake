@@ -3,6 +3,8 @@ set(PGA_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/xdg-runtime)
 file(MAKE_DIRECTORY ${PGA_TEST_RUNTIME_DIR})
 file(CHMOD ${PGA_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
+# Each test runs under LC_ALL=C.UTF-8 unless PGA_TEST_LOCALE names another locale when ctest starts
+# (tests/locale applies it, once every test is known).
 # pga_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2)
 function(pga_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -12,4 +14,5 @@ function(pga_add_test name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${PGA_TEST_RUNTIME_DIR};LC_ALL=C.UTF-8"
     TIMEOUT 300)
+  set_property(GLOBAL APPEND PROPERTY PGA_TESTS ${name})
 endfunction()

@@ -60,11 +60,6 @@ void declareFinalTotals(TTable& t) {
         .SetDisplayFormat(QStringLiteral("#,0"));
 }
 
-// Rounds halves to even, as the share check compares whole percentages.
-long double roundHalfEven(long double value) {
-    return std::nearbyint(value);
-}
-
 } // namespace
 
 TDataModule1::TDataModule1(QObject* owner) : QObject(owner) {
@@ -240,11 +235,12 @@ void TDataModule1::Tbl_TotalenCalcFields(TDataSet& dataSet) {
 }
 
 void TDataModule1::Tbl_Pga_AlimentatieAlgAANDEELPARTNERValidate(TField& field) {
-    const long double whole = roundHalfEven(field.AsCurrency().ToExtended());
-    if (whole > 100) {
+    // The exact value: a share just above 100 would make the taxpayer's part negative.
+    const Currency share = field.AsCurrency();
+    if (share > Currency::FromWhole(100)) {
         throw Exception(QStringLiteral("Percentage kan niet groter dan 100 % zijn "));
     }
-    if (whole < 0) {
+    if (share < Currency()) {
         throw Exception(QStringLiteral("Percentage kan niet kleiner dan 0 % zijn "));
     }
 }

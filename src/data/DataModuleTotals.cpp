@@ -31,6 +31,14 @@ constexpr QLatin1StringView kPieceC(") FROM \"Pga_Alimentatie.db\"");
 constexpr QLatin1StringView kPieceD("WHERE ");
 constexpr QLatin1StringView kPieceE(" AND ID = :IDD) WHERE ID = :IDD");
 
+// A host makes a Tot_Pga row for every taxpayer, but not every host did.
+constexpr QLatin1StringView kInsertTotalsRow("INSERT INTO \"Tot_Pga.db\" (ID) VALUES (:IDD)");
+
+// The taxpayer has no Tot_Pga row; a closed totals table tells nothing.
+bool totalsRowMissing(const TDataSet& totals) {
+    return totals.Active() && totals.IsEmpty();
+}
+
 QString firstLine(const CategoryStatement& s) {
     return QString(kPieceA) + QLatin1String(s.target) + kPieceB + QLatin1String(s.summed) + kPieceC;
 }
@@ -118,13 +126,22 @@ QStringList TDataModule1::CategoryTotalStatements() {
 }
 
 void TDataModule1::ComputeCategoryTotals() {
-    if (TotalsCurrent) {
+    // Without a row there are no stored totals to be current: the lines are summed into a new one.
+    const bool rowMissing = totalsRowMissing(*Tbl_Totalen);
+    if (TotalsCurrent && !rowMissing) {
         return;
     }
     try {
         if (m_view) {
             m_view->SetProgressMaximum(int(std::size(kCategoryStatements)));
             m_view->SetProgressPosition(0);
+        }
+        if (rowMissing) {
+            // The statements only update the taxpayer's row, so it has to exist first.
+            Qry_Totalen->SQL().clear();
+            Qry_Totalen->SQL().append(QString(kInsertTotalsRow));
+            Qry_Totalen->ParamByName(QStringLiteral("IDD")).SetAsInteger(CallContext.BelplichtigeId);
+            Qry_Totalen->ExecSQL();
         }
         for (const CategoryStatement& s : kCategoryStatements) {
             Qry_Totalen->SQL().clear();

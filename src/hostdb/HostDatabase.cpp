@@ -404,10 +404,11 @@ void SeedDemo(QSqlDatabase& db) {
                  text("Groningen"), isoDate(1972, 11, 5), text("NLD")});
 
     // The category sums of the lines above; a category without lines is null, as the totals routine
-    // leaves it.
+    // leaves it. Every taxpayer has a row, as a host makes one for each: the third's is all null.
     RowWriter totals(db, "Tot_Pga");
     totals.Add({1, money(7200.00), money(5000.00), money(1250.50), null, money(840.25), money(14290.75)});
     totals.Add({2, money(4200.00), null, null, money(1875.40), null, money(6075.40)});
+    totals.Add({3, null, null, null, null, null, null});
 
     // The split at window close: taxpayer 1 shares 25 % (10 718.0625 and 3 572.6875 rounded up),
     // taxpayer 2 keeps everything.

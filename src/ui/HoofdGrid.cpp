@@ -95,7 +95,8 @@ void TFrm_Hoofd::DBGrid_AlimentatieKeyPress(TDBGrid& grid, QChar& key) {
         UpperCaseFirstKey(grid, key);
         break;
     case 2:
-        FilterNumberKey(key);
+        // The amount: digits, a leading "-" and the decimal comma with up to two decimals.
+        FilterAmountKey(grid, key);
         break;
     default:
         break;

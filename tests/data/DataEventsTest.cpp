@@ -237,11 +237,16 @@ void DataEventsTest::shareValidation_data() {
     QTest::newRow("0") << QStringLiteral("0") << QString();
     QTest::newRow("50,5") << QStringLiteral("50,5") << QString();
     QTest::newRow("100") << QStringLiteral("100") << QString();
-    QTest::newRow("100,5 rounds to even 100") << QStringLiteral("100,5") << QString();
-    QTest::newRow("100,6") << QStringLiteral("100,6") << tooHigh;
+    QTest::newRow("100,00") << QStringLiteral("100,00") << QString();
+    // The exact value counts, not the nearest whole percentage.
+    QTest::newRow("100,4") << QStringLiteral("100,4") << tooHigh;
+    QTest::newRow("100,5") << QStringLiteral("100,5") << tooHigh;
+    QTest::newRow("100,0001") << QStringLiteral("100,0001") << tooHigh;
     QTest::newRow("150") << QStringLiteral("150") << tooHigh;
     QTest::newRow("-1") << QStringLiteral("-1") << tooLow;
-    QTest::newRow("-0,4 rounds to 0") << QStringLiteral("-0,4") << QString();
+    QTest::newRow("-0,4") << QStringLiteral("-0,4") << tooLow;
+    QTest::newRow("-0,0001") << QStringLiteral("-0,0001") << tooLow;
+    QTest::newRow("-0") << QStringLiteral("-0") << QString();
 }
 
 void DataEventsTest::shareValidation() {

@@ -79,13 +79,13 @@ void TotalsTest::split_data() {
                                     << (totalAndShare("1000", "50")
                                         << QStringLiteral("DELETE FROM Pga_AlimentatieAlg WHERE ID = 1"))
                                     << qint64(1000) << qint64(0);
+    // Stored totals that are no row at all cannot be current: the row is made and the lines summed into it.
     QTest::newRow("no Tot_Pga row") << 1 << QStringList{QStringLiteral("DELETE FROM Tot_Pga WHERE ID = 1")}
-                                    << qint64(0) << qint64(0);
-    // Taxpayer 3 has no rows anywhere: the final-totals rows are created with its ID.
+                                    << qint64(10719) << qint64(3573);
+    // Taxpayer 3 has only its totals row: the final-totals rows are created with its ID.
     QTest::newRow("missing final-totals rows")
         << 3
-        << QStringList{QStringLiteral(
-                           "INSERT INTO Tot_Pga (ID, ALIMEN_CAT2, ALIMEN_CAT4) VALUES (3, 600, 400)"),
+        << QStringList{QStringLiteral("UPDATE Tot_Pga SET ALIMEN_CAT2 = 600, ALIMEN_CAT4 = 400 WHERE ID = 3"),
                        QStringLiteral("INSERT INTO Pga_AlimentatieAlg (ID, AANDEELPARTNER) VALUES (3, 25)")}
         << qint64(750) << qint64(250);
 }
@@ -106,6 +106,7 @@ void TotalsTest::split() {
         OpenForTaxpayer(dm, id);
         dm.WriteFinalTotals();
     }
+    QCOMPARE(env.ReadValue(QStringLiteral("SELECT COUNT(*) FROM Tot_Pga WHERE ID = ?"), {id}).toInt(), 1);
     QCOMPARE(env.ReadValue(QStringLiteral("SELECT COUNT(*) FROM B_Totalen WHERE ID = ?"), {id}).toInt(), 1);
     QCOMPARE(env.ReadValue(QStringLiteral("SELECT COUNT(*) FROM P_Totalen WHERE ID = ?"), {id}).toInt(), 1);
     QCOMPARE(amount(env, "B_Totalen", "PGA_ALIMENTATIE", id), double(taxpayer));

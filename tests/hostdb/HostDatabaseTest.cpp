@@ -124,7 +124,7 @@ private slots:
     void demoTaxpayerWithPartner();
     void demoTotalsMatchTheLines_data();
     void demoTotalsMatchTheLines();
-    void demoTaxpayerWithoutAnyDetailRows();
+    void demoTaxpayerWithOnlyATotalsRow();
     void demoFileIsCreatedOnceAndKept();
     void generatedDatabaseHoldsEveryRow_data();
     void generatedDatabaseHoldsEveryRow();
@@ -287,13 +287,24 @@ void HostDatabaseTest::demoTotalsMatchTheLines() {
     }
 }
 
-void HostDatabaseTest::demoTaxpayerWithoutAnyDetailRows() {
+void HostDatabaseTest::demoTaxpayerWithOnlyATotalsRow() {
     ScratchDatabase scratch;
     hostdb::CreateSchema(scratch.Db());
     hostdb::SeedDemo(scratch.Db());
     QCOMPARE(scalar(scratch.Db(), QStringLiteral("SELECT COUNT(*) FROM Belplichtige WHERE ID = 3")).toInt(),
              1);
+    // Only the totals row that a host makes for every taxpayer, with nothing summed in it.
+    const QList<QVariantList> totals =
+        rows(scratch.Db(), QStringLiteral("SELECT ALIMEN_CAT1, ALIMEN_CAT2, ALIMEN_CAT3, ALIMEN_CAT4, "
+                                          "ALIMEN_CAT5, ALIMENTATIE FROM Tot_Pga WHERE ID = 3"));
+    QCOMPARE(totals.size(), 1);
+    for (const QVariant& value : totals.first()) {
+        QCOMPARE(amount(value), QStringLiteral("null"));
+    }
     for (const QString& table : detailTables) {
+        if (table == QLatin1String("Tot_Pga")) {
+            continue;
+        }
         QCOMPARE(
             scalar(scratch.Db(), QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = 3").arg(table)).toInt(),
             0);

@@ -201,7 +201,7 @@ void PaymentsGridTest::typedCharacters_data() {
     QTest::newRow("description: a in the grid gives A") << 1 << EditorBefore::Closed << "a" << true << "A";
     QTest::newRow("description: no editor yet, a stays a") << 1 << EditorBefore::Never << "a" << true << "a";
     QTest::newRow("description: 1 first stays 1") << 1 << EditorBefore::Open << "1" << true << "1";
-    QTest::newRow("amount: , dropped") << 2 << EditorBefore::Open << "," << false << "";
+    QTest::newRow("amount: , replaces the selection") << 2 << EditorBefore::Open << "," << true << ",";
     QTest::newRow("amount: . dropped") << 2 << EditorBefore::Open << "." << false << "";
     QTest::newRow("amount: a dropped") << 2 << EditorBefore::Open << "a" << false << "";
     QTest::newRow("amount: 7 replaces the selection") << 2 << EditorBefore::Open << "7" << true << "7";

@@ -3,7 +3,9 @@
 #include <QDate>
 #include <QLocale>
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -116,26 +118,72 @@ QString FormatFloat(const QString& format, long double value) {
 
 bool TryParseNumber(const QString& text, long double& value) {
     const TFormatSettings& s = FormatSettings();
-    QString t = text.trimmed();
-    if (t.isEmpty()) {
+    const QString t = text.trimmed();
+    // The text in C notation: the settings' decimal separator becomes ".", and any other character than
+    // digits, signs and the exponent letter makes it no number. A thousands separator is such a character,
+    // as in the old conversions ("1.5" is not 15), and so is a "." that is not the decimal separator.
+    std::string c;
+    c.reserve(size_t(t.size()));
+    for (const QChar ch : t) {
+        const char16_t u = ch.unicode();
+        if (ch == s.DecimalSeparator) {
+            c += '.';
+        } else if ((u >= u'0' && u <= u'9') || u == u'+' || u == u'-' || u == u'e' || u == u'E') {
+            c += char(u);
+        } else {
+            return false;
+        }
+    }
+    // [+-] (digits [. digits] | . digits) [(e|E) [+-] digits]
+    size_t i = 0;
+    const auto digits = [&c, &i] {
+        const size_t start = i;
+        while (i < c.size() && c[i] >= '0' && c[i] <= '9') {
+            ++i;
+        }
+        return i - start;
+    };
+    const bool negative = i < c.size() && c[i] == '-';
+    if (i < c.size() && (c[i] == '+' || c[i] == '-')) {
+        ++i;
+    }
+    const size_t mantissa = i;
+    size_t count = digits();
+    if (i < c.size() && c[i] == '.') {
+        ++i;
+        count += digits();
+    }
+    if (count == 0) {
         return false;
     }
-    // As the old conversions: a thousands separator makes the text no number ("1.5" is not 15).
-    if (t.contains(s.ThousandSeparator) && s.ThousandSeparator != s.DecimalSeparator) {
+    if (i < c.size() && (c[i] == 'e' || c[i] == 'E')) {
+        ++i;
+        if (i < c.size() && (c[i] == '+' || c[i] == '-')) {
+            ++i;
+        }
+        if (digits() == 0) {
+            return false;
+        }
+    }
+    if (i != c.size()) {
         return false;
     }
-    t.replace(s.DecimalSeparator, QLatin1Char('.'));
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    if (!number.match(t).hasMatch()) {
-        return false;
-    }
+    // A number the general format cannot show (beyond the range of a double, or too small to be anything
+    // but 0 there) is no number. QString reads C notation whatever the process's locale is.
     bool ok = false;
-    const double parsed = t.toDouble(&ok);
-    if (!ok || !std::isfinite(parsed)) {
+    const double asDouble = QString::fromLatin1(c.data(), qsizetype(c.size())).toDouble(&ok);
+    if (!ok || !std::isfinite(asDouble)) {
         return false;
     }
-    // Re-read in extended precision so that 0.1-style fractions stay as exact as the type allows.
-    value = std::strtold(t.toLatin1().constData(), nullptr);
+    // from_chars too, and correctly rounded to the wider type.
+    long double parsed = 0;
+    const char* first = c.data() + mantissa;
+    const char* last = c.data() + c.size();
+    const auto [end, error] = std::from_chars(first, last, parsed);
+    if (error != std::errc() || end != last || !std::isfinite(parsed)) {
+        return false;
+    }
+    value = negative ? -parsed : parsed;
     return true;
 }
 

@@ -30,7 +30,8 @@ QString FormatFloat(const QString& format, long double value);
 QString FormatGeneral(long double value);
 
 // Parses a number written with the settings' decimal separator (a leading sign, an exponent; no thousands
-// separators, no currency symbol). Returns false for anything else.
+// separators, no currency symbol). Returns false for anything else. Only the settings count: the process's
+// C locale (LC_NUMERIC) has no say.
 bool TryParseNumber(const QString& text, long double& value);
 
 class QDate;

@@ -10,6 +10,8 @@
 #include <QClipboard>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 
 namespace {
 
@@ -35,6 +37,8 @@ TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
     m_link.OnUpdateData = [this] { writeField(); };
     connect(this, &QLineEdit::textEdited, this, [this] { Guarded(this, [this] { textWasEdited(); }); });
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    // Dropped text would bypass the key-press handler and the field's check.
+    setAcceptDrops(false);
 }
 
 TDBEdit::~TDBEdit() = default;
@@ -185,6 +189,10 @@ void TDBEdit::handleKey(QKeyEvent* event) {
     const bool deleteKey = key == Qt::Key_Delete && !(event->modifiers() & Qt::ShiftModifier);
     const bool shiftInsert = key == Qt::Key_Insert && (event->modifiers() & Qt::ShiftModifier);
     const bool shiftDelete = key == Qt::Key_Delete && (event->modifiers() & Qt::ShiftModifier);
+    if (shiftInsert && !masked) {
+        pasteTyped(QApplication::clipboard()->text());
+        return;
+    }
     if (deleteKey || shiftInsert || shiftDelete) {
         if (isReadOnly() || !m_link.EditForChange()) {
             return;
@@ -242,6 +250,10 @@ void TDBEdit::handleKey(QKeyEvent* event) {
     default:
         break;
     }
+    if (c.unicode() == kPaste && !masked) {
+        pasteTyped(QApplication::clipboard()->text());
+        return;
+    }
     const bool changes =
         c.isPrint() || c.unicode() == kBackspace || c.unicode() == kPaste || c.unicode() == kCut;
     if (!changes) {
@@ -268,11 +280,50 @@ void TDBEdit::handleKey(QKeyEvent* event) {
     } else if (c.isPrint()) {
         insert(QString(c)); // the handler replaced the character
     } else if (c.unicode() == kBackspace) {
-        backspace(); // a handler turned the key into Backspace, Ctrl+V or Ctrl+X
-    } else if (c.unicode() == kPaste) {
-        paste();
+        backspace(); // a handler turned the key into Backspace or Ctrl+X
     } else {
         cut();
+    }
+}
+
+void TDBEdit::pasteTyped(const QString& pasted) {
+    if (isReadOnly()) {
+        return;
+    }
+    // Checked as a whole before anything changes: each character as typing would take it, at most what the
+    // field has room for. The key-press handler sees the field as it is before the paste.
+    const TField* field = Field();
+    const int room = maxLength() - int(text().size() - selectedText().size());
+    const int beepsBefore = BeepCount();
+    QString typed;
+    bool refused = false;
+    bool cut = false;
+    for (const QChar c : pasted) {
+        // Line breaks, tabs and other control characters are keys, never text of a field.
+        if (!c.isPrint()) {
+            refused = true;
+            break;
+        }
+        if (typed.size() >= room) {
+            cut = true;
+            break;
+        }
+        QChar k = c;
+        if (OnKeyPress) {
+            OnKeyPress(*this, k);
+        }
+        if (!k.isPrint() || (field != nullptr && !TFieldDataLink::IsValidChar(*field, k))) {
+            refused = true;
+            break;
+        }
+        typed += k;
+    }
+    if (!refused && !typed.isEmpty() && m_link.EditForChange()) {
+        insert(typed);
+    }
+    // One beep, unless the key-press handler already gave it for the character it refused.
+    if ((refused || cut) && BeepCount() == beepsBefore) {
+        ::Beep();
     }
 }
 
@@ -324,11 +375,14 @@ void TDBEdit::deleteMasked(bool backwards) {
 
 void TDBEdit::pasteMasked() {
     const QString pasted = QApplication::clipboard()->text();
+    bool skipped = false;
     for (const QChar c : pasted) {
-        if (!c.isPrint()) {
-            continue;
+        if (!c.isPrint() || !typeMasked(c)) {
+            skipped = true; // what the mask does not take is left out, audibly
         }
-        typeMasked(c);
+    }
+    if (skipped) {
+        ::Beep();
     }
 }
 
@@ -392,7 +446,58 @@ void TDBEdit::contextMenuEvent(QContextMenuEvent* event) {
         event->accept();
         return;
     }
-    QLineEdit::contextMenuEvent(event);
+    event->accept();
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The commands that change the text put the row into edit state first, as a typed key does, and its
+    // paste is typed, as Ctrl+V is. They are known by their text without the shortcut part, which is
+    // translated as the line edit translates it.
+    const auto is = [](const QAction* action, const char* text) {
+        return action->text().section(QLatin1Char('\t'), 0, 0) ==
+               QCoreApplication::translate("QLineEdit", text);
+    };
+    for (QAction* action : menu->actions()) {
+        std::function<void()> command;
+        if (is(action, "&Paste")) {
+            command = [this] { pasteTyped(QApplication::clipboard()->text()); };
+        } else if (is(action, "&Undo")) {
+            command = [this] { changeByMenu([this] { undo(); }); };
+        } else if (is(action, "&Redo")) {
+            command = [this] { changeByMenu([this] { redo(); }); };
+        } else if (is(action, "Cu&t")) {
+            command = [this] { changeByMenu([this] { cut(); }); };
+        } else if (is(action, "Delete")) {
+            command = [this] { changeByMenu([this] { del(); }); };
+        }
+        if (command) {
+            // Qt's own handler may sit on the line edit or on its text control: all of them go.
+            QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, [this, command] { Guarded(this, command); });
+        }
+    }
+    menu->popup(event->globalPos());
+}
+
+void TDBEdit::changeByMenu(const std::function<void()>& change) {
+    if (isReadOnly() || !m_link.EditForChange()) {
+        return;
+    }
+    change();
+}
+
+void TDBEdit::mouseReleaseEvent(QMouseEvent* event) {
+    // The middle button pastes the selection clipboard where there is one: typed, as Ctrl+V is.
+    const QClipboard* clipboard = QApplication::clipboard();
+    if (event->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
+        event->accept();
+        Guarded(this, [&] {
+            if (m_mask.IsEmpty()) {
+                pasteTyped(clipboard->text(QClipboard::Selection));
+            }
+        });
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
 }
 
 void TDBEdit::inputMethodEvent(QInputMethodEvent* event) {
@@ -401,6 +506,13 @@ void TDBEdit::inputMethodEvent(QInputMethodEvent* event) {
         return;
     }
     Guarded(this, [&] {
+        // Text an input method composed is typed; its work in progress is the field's own.
+        if (!event->commitString().isEmpty() && event->preeditString().isEmpty() &&
+            event->replacementLength() == 0) {
+            event->accept();
+            pasteTyped(event->commitString());
+            return;
+        }
         if (!event->commitString().isEmpty() && !m_link.EditForChange()) {
             return;
         }

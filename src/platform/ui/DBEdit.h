@@ -73,12 +73,18 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void handleKey(QKeyEvent* event);
     bool typeMasked(QChar c);
     void deleteMasked(bool backwards);
     void pasteMasked();
+    // Pasted text is typed: refused whole when typing would refuse a character of it, cut to the room
+    // left; either way with one beep.
+    void pasteTyped(const QString& pasted);
+    // A change of the text by a command of the context menu, made once the row is being edited.
+    void changeByMenu(const std::function<void()>& change);
     void showField();
     void writeField();
     void updateReadOnly();

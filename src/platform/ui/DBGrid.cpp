@@ -10,6 +10,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -845,6 +846,11 @@ void TDBGrid::handleKey(QKeyEvent* event, bool fromEditor) {
         return;
     }
     if (fromEditor && m_editor) {
+        // Shift+Insert and the like: pasted text is typed.
+        if (event->matches(QKeySequence::Paste)) {
+            EditorPaste(QGuiApplication::clipboard()->text());
+            return;
+        }
         // Keys that change the editor's text change the cell: the dataset goes into edit state first.
         const bool changes =
             key == Qt::Key_Delete || (key == Qt::Key_Insert && (modifiers & Qt::ShiftModifier));
@@ -985,8 +991,11 @@ void TDBGrid::handleChar(QChar c, QKeyEvent* event, bool fromEditor) {
     default:
         break;
     }
-    const bool changes =
-        k.isPrint() || k.unicode() == kBackspace || k.unicode() == kPaste || k.unicode() == kCut;
+    if (k.unicode() == kPaste) {
+        EditorPaste(QGuiApplication::clipboard()->text());
+        return;
+    }
+    const bool changes = k.isPrint() || k.unicode() == kBackspace || k.unicode() == kCut;
     if (changes) {
         if (!canEdit() || !m_link->Edit()) {
             return;
@@ -998,10 +1007,72 @@ void TDBGrid::handleChar(QChar c, QKeyEvent* event, bool fromEditor) {
         m_editor->insert(QString(k)); // the handler replaced the character
     } else if (k.unicode() == kBackspace) {
         m_editor->backspace();
-    } else if (k.unicode() == kPaste) {
-        m_editor->paste();
     } else if (k.unicode() == kCut) {
         m_editor->cut();
+    }
+}
+
+void TDBGrid::EditorPaste(const QString& text) {
+    if (!m_editorMode || !m_editor || !canEdit()) {
+        return;
+    }
+    TDBGridInplaceEdit& edit = *m_editor;
+    const QString savedText = edit.text();
+    const int savedCursor = edit.cursorPosition();
+    const int savedStart = edit.hasSelectedText() ? edit.selectionStart() : -1;
+    const int savedLength = int(edit.selectedText().size());
+    const bool savedModified = edit.CellModified();
+    const int beepsBefore = BeepCount();
+    const TField* field = SelectedField();
+
+    // The pasted text replaces the selection, as typing its first character would.
+    if (edit.hasSelectedText()) {
+        edit.del();
+    }
+    bool refused = false;
+    bool cut = false;
+    for (const QChar c : text) {
+        // Line breaks, tabs and other control characters are keys, never text of a cell.
+        if (!c.isPrint()) {
+            refused = true;
+            break;
+        }
+        if (edit.text().size() >= edit.maxLength()) {
+            cut = true;
+            break;
+        }
+        QChar k = c;
+        if (OnKeyPress) {
+            OnKeyPress(*this, k);
+        }
+        if (!k.isPrint() || (field != nullptr && !TFieldDataLink::IsValidChar(*field, k))) {
+            refused = true;
+            break;
+        }
+        edit.insert(QString(k));
+    }
+    const auto restore = [&] {
+        edit.setText(savedText);
+        if (savedStart >= 0) {
+            edit.setSelection(savedStart, savedLength);
+        } else {
+            edit.setCursorPosition(savedCursor);
+        }
+        edit.SetCellModified(savedModified);
+    };
+    // Only a paste that is kept starts editing the row, as only a typed character that is kept does.
+    const bool changed = !refused && edit.text() != savedText;
+    try {
+        if (refused || (changed && !m_link->Edit())) {
+            restore();
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    // One beep, unless the key-press handler already gave it for the character it refused.
+    if ((refused || cut) && BeepCount() == beepsBefore) {
+        ::Beep();
     }
 }
 

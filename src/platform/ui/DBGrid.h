@@ -116,6 +116,10 @@ public:
     void EditorKey(QKeyEvent* event);
     void EditorFocusIn(QFocusEvent* event);
     void EditorFocusOut(QFocusEvent* event);
+    // Text that arrives in the editor other than by a key (the clipboard, a drop, an input method) is typed
+    // character by character under the rules of typing. A character typing would refuse refuses the
+    // whole text; what does not fit is cut. Either way there is one beep.
+    void EditorPaste(const QString& text);
     void PaintCell(QPainter& painter, const QRect& rect, int row, int column);
     void PaintTitle(QPainter& painter, const QRect& rect, int column);
     void PaintIndicator(QPainter& painter, const QRect& rect, int row);

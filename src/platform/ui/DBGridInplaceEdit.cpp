@@ -1,9 +1,14 @@
 #include "DBGridInplaceEdit.h"
 
+#include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 TDBGridInplaceEdit::TDBGridInplaceEdit(TDBGrid& grid) : QLineEdit(grid.viewport()), m_grid(grid) {
     setObjectName(QStringLiteral("InplaceEdit"));
@@ -11,6 +16,8 @@ TDBGridInplaceEdit::TDBGridInplaceEdit(TDBGrid& grid) : QLineEdit(grid.viewport(
     // Part of the grid: never a tab stop of its own.
     setFocusPolicy(Qt::ClickFocus);
     setContextMenuPolicy(Qt::NoContextMenu);
+    // Dropped text would bypass the grid's rules for typed text.
+    setAcceptDrops(false);
     connect(this, &QLineEdit::textChanged, this, [this] { m_cellModified = m_cellModified || !m_filling; });
 }
 
@@ -45,6 +52,30 @@ void TDBGridInplaceEdit::focusOutEvent(QFocusEvent* event) {
 
 void TDBGridInplaceEdit::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
+}
+
+void TDBGridInplaceEdit::mouseReleaseEvent(QMouseEvent* event) {
+    // The middle button pastes the selection clipboard where there is one: typed as the grid types it.
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (event->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
+        event->accept();
+        const QString text = clipboard->text(QClipboard::Selection);
+        Guarded(this, [&] { m_grid.EditorPaste(text); });
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void TDBGridInplaceEdit::inputMethodEvent(QInputMethodEvent* event) {
+    // Text an input method composed is typed as the grid types it; its work in progress is the editor's.
+    if (!event->commitString().isEmpty() && event->preeditString().isEmpty() &&
+        event->replacementLength() == 0) {
+        event->accept();
+        const QString text = event->commitString();
+        Guarded(this, [&] { m_grid.EditorPaste(text); });
+        return;
+    }
+    QLineEdit::inputMethodEvent(event);
 }
 
 void TDBGridInplaceEdit::Fill(const QString& text, bool newCell) {

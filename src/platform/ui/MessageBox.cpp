@@ -61,8 +61,17 @@ TMsgResult ShowMessageBox(TMsgKind kind, const QString& text, const QString& cap
     return installed()->Show(kind, title, text);
 }
 
+namespace {
+int beeps = 0;
+} // namespace
+
 void Beep() {
+    ++beeps;
     installed()->Beep();
+}
+
+int BeepCount() {
+    return beeps;
 }
 
 std::unique_ptr<MessageBoxSeam> SetMessageBoxSeam(std::unique_ptr<MessageBoxSeam> seam) {

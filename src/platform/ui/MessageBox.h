@@ -28,6 +28,8 @@ public:
 // window). An empty caption shows the application's name.
 TMsgResult ShowMessageBox(TMsgKind kind, const QString& text, const QString& caption = QString());
 void Beep();
+// How many beeps Beep() gave since the module was loaded: lets a caller tell whether a step it ran beeped.
+int BeepCount();
 
 // Installs a seam; nullptr restores the real boxes. Returns the previous one.
 std::unique_ptr<MessageBoxSeam> SetMessageBoxSeam(std::unique_ptr<MessageBoxSeam> seam);
