@@ -205,6 +205,10 @@ void TDBEdit::handleKey(QKeyEvent* event) {
     }
 
     const QChar typed = TypedChar(*event);
+    if (IsMenuChord(*event)) {
+        event->ignore(); // the menu's key types nothing
+        return;
+    }
     if (typed.isNull()) {
         if (masked && (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo))) {
             return; // the mask keeps its own text; there is nothing to undo to
