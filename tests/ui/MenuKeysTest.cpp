@@ -42,6 +42,8 @@ private Q_SLOTS:
     void menuBarAndBack_data();
     void menuBarAndBack();
     void clickOutOfTheMenuBarLeavesTheGrid();
+    void menuOpenedFromTheBar_data();
+    void menuOpenedFromTheBar();
     void altChordTypesNothing_data();
     void altChordTypesNothing();
     void altChordTypesNothingInAField_data();
@@ -66,8 +68,10 @@ void MenuKeysTest::init() {
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&grid()));
 }
 
+// Keys go where the keyboard's go: to an open menu, else to the focused control.
 void MenuKeysTest::press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    QWidget* target = QApplication::focusWidget();
+    QWidget* target =
+        QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
     QVERIFY(target != nullptr);
     QTest::keyClick(target, key, modifiers);
     QCoreApplication::processEvents();
@@ -199,6 +203,51 @@ void MenuKeysTest::clickOutOfTheMenuBarLeavesTheGrid() {
     QCOMPARE(w.MainMenu1->activeAction(), nullptr);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&grid()));
     QCOMPARE(lines().FieldByName(QStringLiteral("OMSCHRIJVING")).AsString(), lastLine);
+}
+
+void MenuKeysTest::menuOpenedFromTheBar_data() {
+    QTest::addColumn<bool>("chooseNieuw"); // Enter on "Nieuw", else Escape twice
+    QTest::newRow("Down, Escape, Escape") << false;
+    QTest::newRow("Down, Enter on Nieuw") << true;
+}
+
+// From the selected bar Down opens the menu; closing it and the bar, or choosing "Nieuw", brings the keys
+// back to the grid.
+void MenuKeysTest::menuOpenedFromTheBar() {
+    QFETCH(bool, chooseNieuw);
+    TFrm_Hoofd& w = window();
+    press(Qt::Key_Up);
+    const QString lineBefore = lines().FieldByName(QStringLiteral("OMSCHRIJVING")).AsString();
+    const int rows = grid().model()->rowCount();
+    useMenuKey(MenuAccess::F10);
+    press(Qt::Key_Down);
+    QVERIFY(w.Aangifte1->isVisible());
+    QCOMPARE(w.Aangifte1->activeAction(), w.Nieuw1);
+
+    if (chooseNieuw) {
+        press(Qt::Key_Return);
+    } else {
+        press(Qt::Key_Escape);
+        QVERIFY(!w.Aangifte1->isVisible());
+        QCOMPARE(w.MainMenu1->activeAction(), w.Aangifte1->menuAction());
+        press(Qt::Key_Escape);
+    }
+
+    QVERIFY(!w.Aangifte1->isVisible());
+    QCOMPARE(w.MainMenu1->activeAction(), nullptr);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&grid()));
+    if (chooseNieuw) {
+        QCOMPARE(lines().State(), TDataSetState::Insert);
+        QCOMPARE(grid().model()->rowCount(), rows + 1);
+        QCOMPARE(grid().currentIndex().row(), rows);
+    } else {
+        QCOMPARE(lines().State(), TDataSetState::Browse);
+        QCOMPARE(lines().FieldByName(QStringLiteral("OMSCHRIJVING")).AsString(), lineBefore);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_3);
+    QCOMPARE(grid().SelectedIndex(), 0);
+    QCOMPARE(grid().InplaceEditor()->text(), QStringLiteral("3"));
+    QVERIFY2(env().MessageBoxes().Boxes().isEmpty(), qPrintable(env().MessageBoxes().Texts().join('|')));
 }
 
 void MenuKeysTest::altChordTypesNothing_data() {
