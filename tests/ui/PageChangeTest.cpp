@@ -38,7 +38,7 @@ enum class PageInput {
     Code,         // the program sets the active page
 };
 
-// The page each page's caption belongs to.
+// The window's caption on each page.
 const char* const kCaptions[] = {"Alimentatie", "Alimentatie algemeen", "Overzicht Alimentatie"};
 
 } // namespace
@@ -53,6 +53,8 @@ private Q_SLOTS:
     void init() { m_fixture = std::make_unique<WindowFixture>(); }
     void cleanup() { m_fixture.reset(); }
 
+    void everyChangeAsksFirst_data();
+    void everyChangeAsksFirst();
     void leavingThePaymentsPage_data();
     void leavingThePaymentsPage();
     void leavingTheSecondPage_data();
@@ -172,6 +174,76 @@ void PageChangeTest::verifyTotalsMatchTheLines() {
     QCOMPARE(
         env().ReadValue(QStringLiteral("SELECT ALIMENTATIE FROM Tot_Pga WHERE ID = 1")).toDouble(),
         env().ReadValue(QStringLiteral("SELECT SUM(BEDRAG) FROM Pga_Alimentatie WHERE ID = 1")).toDouble());
+}
+
+void PageChangeTest::everyChangeAsksFirst_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<bool>("allow");
+    const struct {
+        const char* name;
+        int target;
+    } inputs[] = {
+        {"click", 2},    {"double click", 2},   {"wheel", 1},    {"Right", 1},   {"End", 2},
+        {"Ctrl+Tab", 1}, {"Ctrl+Shift+Tab", 2}, {"mnemonic", 2}, {"program", 2},
+    };
+    for (const auto& row : inputs) {
+        QTest::addRow("%s, allowed", row.name) << QString::fromLatin1(row.name) << row.target << true;
+        QTest::addRow("%s, refused", row.name) << QString::fromLatin1(row.name) << row.target << false;
+    }
+}
+
+// The page control on its own: the changing handler runs on the page being left, and a refusal keeps it.
+void PageChangeTest::everyChangeAsksFirst() {
+    QFETCH(QString, input);
+    QFETCH(int, target);
+    QFETCH(bool, allow);
+    TPageControl pages;
+    for (const char* title : {"&Eerste", "&Tweede", "&Derde"}) {
+        pages.addTab(new QLineEdit, QString::fromLatin1(title));
+    }
+    pages.resize(600, 300);
+    QStringList calls;
+    pages.OnChanging = [&](bool& allowChange) {
+        calls << QStringLiteral("changing %1").arg(pages.currentIndex());
+        allowChange = allow;
+    };
+    pages.OnChange = [&] { calls << QStringLiteral("change %1").arg(pages.currentIndex()); };
+    pages.show();
+    QVERIFY(QTest::qWaitForWindowActive(&pages));
+    QTabBar* bar = pages.tabBar();
+    bar->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(bar));
+    const QPoint tab = bar->tabRect(target).center();
+    if (input == QLatin1String("click")) {
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, tab);
+    } else if (input == QLatin1String("double click")) {
+        QTest::mouseDClick(bar, Qt::LeftButton, Qt::NoModifier, tab);
+    } else if (input == QLatin1String("wheel")) {
+        QWheelEvent event(QPointF(tab), bar->mapToGlobal(QPointF(tab)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(bar, &event);
+    } else if (input == QLatin1String("Right")) {
+        QTest::keyClick(bar, Qt::Key_Right);
+    } else if (input == QLatin1String("End")) {
+        QTest::keyClick(bar, Qt::Key_End);
+    } else if (input == QLatin1String("Ctrl+Tab")) {
+        QTest::keyClick(bar, Qt::Key_Tab, Qt::ControlModifier);
+    } else if (input == QLatin1String("Ctrl+Shift+Tab")) {
+        QTest::keyClick(bar, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    } else if (input == QLatin1String("mnemonic")) {
+        QTest::keyClick(bar, Qt::Key_D, Qt::AltModifier);
+    } else {
+        QCOMPARE(pages.SetActivePage(target), allow);
+    }
+    QCoreApplication::processEvents();
+
+    QStringList expected{QStringLiteral("changing 0")};
+    if (allow) {
+        expected << QStringLiteral("change %1").arg(target);
+    }
+    QCOMPARE(calls, expected);
+    QCOMPARE(pages.currentIndex(), allow ? target : 0);
 }
 
 void PageChangeTest::leavingThePaymentsPage_data() {
