@@ -25,11 +25,18 @@ namespace {
 
 enum class MenuAccess { F10, AltAlone };
 enum class MenuLeave { Escape, SameKeyAgain };
+// Where the keys went before the menu key.
+enum class Cell {
+    Grid,     // the grid itself, no cell open
+    Typing,   // the cell editor, an amount typed into it
+    Selected, // the cell editor opened by F2, its whole text selected
+};
 
 } // namespace
 
 Q_DECLARE_METATYPE(MenuAccess)
 Q_DECLARE_METATYPE(MenuLeave)
+Q_DECLARE_METATYPE(Cell)
 
 class MenuKeysTest : public QObject {
     Q_OBJECT
@@ -105,38 +112,60 @@ QString MenuKeysTest::storedLines() {
 void MenuKeysTest::menuBarAndBack_data() {
     QTest::addColumn<MenuAccess>("access");
     QTest::addColumn<MenuLeave>("leave");
-    QTest::addColumn<bool>("cellOpen"); // an amount typed into the last line's cell editor before
-    QTest::newRow("F10, Escape") << MenuAccess::F10 << MenuLeave::Escape << false;
-    QTest::newRow("Alt alone, Escape") << MenuAccess::AltAlone << MenuLeave::Escape << false;
-    QTest::newRow("F10, F10 again") << MenuAccess::F10 << MenuLeave::SameKeyAgain << false;
-    QTest::newRow("Alt alone, Alt again") << MenuAccess::AltAlone << MenuLeave::SameKeyAgain << false;
-    QTest::newRow("F10 in an open cell, Escape") << MenuAccess::F10 << MenuLeave::Escape << true;
-    QTest::newRow("Alt alone in an open cell, Escape") << MenuAccess::AltAlone << MenuLeave::Escape << true;
+    QTest::addColumn<Cell>("cell");
+    QTest::addColumn<QString>("stored"); // what the cell holds once "4" is typed and the line left
+    const struct {
+        const char* name;
+        Cell cell;
+        const char* stored;
+    } cells[] = {
+        {"on the grid", Cell::Grid, "4"},
+        {"in an amount being typed", Cell::Typing, "4"},
+        {"in a cell opened by F2", Cell::Selected, "4"},
+    };
+    for (const auto& cell : cells) {
+        QTest::addRow("F10, Escape, %s", cell.name)
+            << MenuAccess::F10 << MenuLeave::Escape << cell.cell << QString::fromLatin1(cell.stored);
+        QTest::addRow("Alt alone, Escape, %s", cell.name)
+            << MenuAccess::AltAlone << MenuLeave::Escape << cell.cell << QString::fromLatin1(cell.stored);
+    }
+    QTest::newRow("F10, F10 again") << MenuAccess::F10 << MenuLeave::SameKeyAgain << Cell::Grid << "4";
+    QTest::newRow("Alt alone, Alt again")
+        << MenuAccess::AltAlone << MenuLeave::SameKeyAgain << Cell::Grid << "4";
 }
 
-// After the menu bar the user is where they were: Up and a digit go to the grid, the line above gets the
-// digit in the column the user was in, and leaving it stores that.
+// After the menu bar the user is where they were: the same line, the same cell, the editor as it was, so
+// the digit typed next lands where the cursor is, and leaving the line stores it.
 void MenuKeysTest::menuBarAndBack() {
     QFETCH(MenuAccess, access);
     QFETCH(MenuLeave, leave);
-    QFETCH(bool, cellOpen);
+    QFETCH(Cell, cell);
+    QFETCH(QString, stored);
     TFrm_Hoofd& w = window();
     QMenuBar* bar = w.MainMenu1;
     const QString lastLine = lines().FieldByName(QStringLiteral("OMSCHRIJVING")).AsString();
-    if (!cellOpen) {
-        // On a line above the last, which the trip through the menu bar must not change.
-        press(Qt::Key_Up);
-    }
-    if (cellOpen) {
+    switch (cell) {
+    case Cell::Grid:
+        press(Qt::Key_Up); // a line above the last, which the trip must not change
+        break;
+    case Cell::Typing:
         press(Qt::Key_Tab);
         press(Qt::Key_Tab);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("9000"));
         QCOMPARE(lines().State(), TDataSetState::Edit);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid().InplaceEditor()));
+        break;
+    case Cell::Selected:
+        press(Qt::Key_Up);
+        press(Qt::Key_F2);
+        QVERIFY(grid().EditorMode());
+        QCOMPARE(grid().InplaceEditor()->selectedText(), grid().InplaceEditor()->text());
+        break;
     }
     const int column = grid().SelectedIndex();
-    const QString lineBefore = lines().FieldByName(QStringLiteral("OMSCHRIJVING")).AsString();
+    const QString line = lines().FieldByName(QStringLiteral("OMSCHRIJVING")).AsString();
+    QCOMPARE(line != lastLine, cell != Cell::Typing);
     QWidget* focusBefore = QApplication::focusWidget();
+    QCOMPARE(focusBefore == &grid(), cell == Cell::Grid);
 
     useMenuKey(access);
 
@@ -145,7 +174,7 @@ void MenuKeysTest::menuBarAndBack() {
     QVERIFY(!w.Aangifte1->isVisible());
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(bar));
-    if (cellOpen) {
+    if (cell == Cell::Typing) {
         // Keyboard access to the menu is a system command: the line being typed is posted first.
         QCOMPARE(env()
                      .ReadValue(QStringLiteral(
@@ -167,15 +196,17 @@ void MenuKeysTest::menuBarAndBack() {
     QVERIFY(!w.Aangifte1->isVisible());
     QCOMPARE(QApplication::focusWidget(), focusBefore);
     QCOMPARE(grid().SelectedIndex(), column);
-    QCOMPARE(lines().FieldByName(QStringLiteral("OMSCHRIJVING")).AsString(), lineBefore);
+    QCOMPARE(lines().FieldByName(QStringLiteral("OMSCHRIJVING")).AsString(), line);
 
+    if (cell != Cell::Grid) {
+        // The open cell shows its whole text selected (the posted amount read back, or as F2 opened it).
+        QVERIFY(grid().EditorMode());
+        QVERIFY(!grid().InplaceEditor()->text().isEmpty());
+        QCOMPARE(grid().InplaceEditor()->selectedText(), grid().InplaceEditor()->text());
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_4);
+    QCOMPARE(grid().InplaceEditor()->text(), stored);
     press(Qt::Key_Up);
-    QCOMPARE(lines().State(), TDataSetState::Browse);
-    const QString line = lines().FieldByName(QStringLiteral("OMSCHRIJVING")).AsString();
-    QVERIFY(line != lineBefore);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_3);
-    QCOMPARE(grid().InplaceEditor()->text(), QStringLiteral("3"));
-    press(Qt::Key_Down);
     QCOMPARE(lines().State(), TDataSetState::Browse);
     const char* const fields[] = {"CAT", "OMSCHRIJVING", "BEDRAG"};
     QCOMPARE(env()
@@ -183,7 +214,7 @@ void MenuKeysTest::menuBarAndBack() {
                                 .arg(QLatin1String(fields[column])),
                             {line})
                  .toString(),
-             QStringLiteral("3"));
+             stored);
     QVERIFY2(env().MessageBoxes().Boxes().isEmpty(), qPrintable(env().MessageBoxes().Texts().join('|')));
 }
 
