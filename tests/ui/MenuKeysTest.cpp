@@ -8,6 +8,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Screen.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "ui/Hoofd.h"
 #include "ui/PageControl.h"
@@ -51,6 +52,8 @@ private Q_SLOTS:
     void clickOutOfTheMenuBarLeavesTheGrid();
     void menuOpenedFromTheBar_data();
     void menuOpenedFromTheBar();
+    void fieldAfterTheMenuBar_data();
+    void fieldAfterTheMenuBar();
     void altChordTypesNothing_data();
     void altChordTypesNothing();
     void altChordTypesNothingInAField_data();
@@ -278,6 +281,50 @@ void MenuKeysTest::menuOpenedFromTheBar() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_3);
     QCOMPARE(grid().SelectedIndex(), 0);
     QCOMPARE(grid().InplaceEditor()->text(), QStringLiteral("3"));
+    QVERIFY2(env().MessageBoxes().Boxes().isEmpty(), qPrintable(env().MessageBoxes().Texts().join('|')));
+}
+
+void MenuKeysTest::fieldAfterTheMenuBar_data() {
+    QTest::addColumn<bool>("selected"); // the field's text selected before F10, else the caret after it
+    QTest::addColumn<double>("stored");
+    QTest::newRow("caret after the text") << false << 45.0;
+    QTest::newRow("whole text selected") << true << 5.0;
+}
+
+// The share field on the second page: F10 and Escape bring the user back to the field with its caret or
+// selection, so the digit typed next goes where it would have gone without the menu.
+void MenuKeysTest::fieldAfterTheMenuBar() {
+    QFETCH(bool, selected);
+    QFETCH(double, stored);
+    TFrm_Hoofd& w = window();
+    press(Qt::Key_PageDown);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.DBEdit4));
+    press(Qt::Key_Home);
+    press(Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClicks(w.DBEdit4, QStringLiteral("4"));
+    if (selected) {
+        press(Qt::Key_Home);
+        press(Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(w.DBEdit4->selectedText(), QStringLiteral("4"));
+    }
+    useMenuKey(MenuAccess::F10);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.MainMenu1));
+    // A system command: the share typed so far is posted before the bar is selected.
+    QCOMPARE(env()
+                 .ReadValue(QStringLiteral("SELECT AANDEELPARTNER FROM Pga_AlimentatieAlg WHERE ID = 1"))
+                 .toDouble(),
+             4.0);
+    press(Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.DBEdit4));
+    QCOMPARE(w.DBEdit4->selectedText(), selected ? QStringLiteral("4") : QString());
+
+    QTest::keyClick(w.DBEdit4, Qt::Key_5);
+    QCOMPARE(w.DBEdit4->text(), selected ? QStringLiteral("5") : QStringLiteral("45"));
+    press(Qt::Key_PageUp);
+    QCOMPARE(env()
+                 .ReadValue(QStringLiteral("SELECT AANDEELPARTNER FROM Pga_AlimentatieAlg WHERE ID = 1"))
+                 .toDouble(),
+             stored);
     QVERIFY2(env().MessageBoxes().Boxes().isEmpty(), qPrintable(env().MessageBoxes().Texts().join('|')));
 }
 

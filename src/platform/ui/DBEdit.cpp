@@ -365,7 +365,14 @@ void TDBEdit::focusInEvent(QFocusEvent* event) {
 }
 
 void TDBEdit::focusOutEvent(QFocusEvent* event) {
-    QLineEdit::focusOutEvent(event);
+    if (event->reason() == Qt::MenuBarFocusReason) {
+        // A visit of the keyboard to the menu bar keeps the selection, as a menu that opens does: the user
+        // comes back to the field as they left it.
+        QFocusEvent asMenu(event->type(), Qt::PopupFocusReason);
+        QLineEdit::focusOutEvent(&asMenu);
+    } else {
+        QLineEdit::focusOutEvent(event);
+    }
     if (windowSwitch(event) || m_refocusing) {
         return;
     }
