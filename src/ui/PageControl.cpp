@@ -4,15 +4,26 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionTab>
 #include <QTabBar>
+#include <QWheelEvent>
+
+namespace {
+
+constexpr int kWheelStep = 120;
+
+} // namespace
 
 TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent) {
     tabBar()->installEventFilter(this);
     installEventFilter(this);
     connect(this, &QTabWidget::currentChanged, this, [this](int) {
+        m_wheelDelta = 0;
         Guarded(this, [this] {
-            if (OnChange && !m_silent) {
+            if (OnChange) {
                 OnChange();
             }
         });
@@ -37,7 +48,7 @@ void TPageControl::applyTabSize() {
 }
 
 bool TPageControl::requestChange(int index) {
-    if (index == currentIndex() || index < 0 || index >= count()) {
+    if (index == currentIndex() || index < 0 || index >= count() || !isTabEnabled(index)) {
         return false;
     }
     bool allow = true;
@@ -49,36 +60,151 @@ bool TPageControl::requestChange(int index) {
     return ran && allow;
 }
 
-void TPageControl::SelectPage(int index) {
+bool TPageControl::SelectPage(int index) {
     if (requestChange(index)) {
         setCurrentIndex(index);
     }
+    return currentIndex() == index;
 }
 
-void TPageControl::SetActivePage(int index) {
-    m_silent = true;
-    setCurrentIndex(index);
-    m_silent = false;
+int TPageControl::enabledPageAfter(int from, int step) const {
+    for (int index = from + step; index >= 0 && index < count(); index += step) {
+        if (isTabEnabled(index)) {
+            return index;
+        }
+    }
+    return -1;
 }
 
 bool TPageControl::eventFilter(QObject* watched, QEvent* event) {
-    // Clicks on a tab and Ctrl+(Shift+)Tab ask first, as the page is left.
-    if (watched == tabBar() && event->type() == QEvent::MouseButtonPress) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        const int index = tabBar()->tabAt(mouse->position().toPoint());
-        if (index >= 0 && index != currentIndex()) {
-            SelectPage(index);
-            return true;
+    bool taken = false;
+    // An input that failed half-way is taken all the same: the tab bar must not change pages on its own.
+    const bool ran = Guarded(this, [&] { taken = takePageChange(watched, event); });
+    return !ran || taken || QTabWidget::eventFilter(watched, event);
+}
+
+bool TPageControl::takePageChange(QObject* watched, QEvent* event) {
+    if (watched == tabBar()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return tabBarMouse(*static_cast<QMouseEvent*>(event));
+        case QEvent::Wheel:
+            return tabBarWheel(*static_cast<QWheelEvent*>(event));
+        case QEvent::KeyPress:
+            if (tabBarKey(*static_cast<QKeyEvent*>(event))) {
+                return true;
+            }
+            break;
+        case QEvent::Shortcut: {
+            // A mnemonic in a tab's text selects that tab.
+            const QKeySequence key = static_cast<QShortcutEvent*>(event)->key();
+            for (int index = 0; index < count(); ++index) {
+                if (!key.isEmpty() && QKeySequence::mnemonic(tabText(index)) == key) {
+                    SelectPage(index);
+                    return true;
+                }
+            }
+            break;
+        }
+        default:
+            break;
         }
     }
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
-            (key->modifiers() & Qt::ControlModifier)) {
-            const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
-            SelectPage((currentIndex() + (back ? count() - 1 : 1)) % count());
-            return true;
+    return event->type() == QEvent::KeyPress && pageKey(*static_cast<QKeyEvent*>(event));
+}
+
+// A click on another tab asks first. The bar never sees the button on such a tab, so a refused change
+// leaves no half-done press behind; a double click is a press to the bar, and asks again.
+bool TPageControl::tabBarMouse(QMouseEvent& event) {
+    if (event.button() != Qt::LeftButton) {
+        return false;
+    }
+    const int index = tabBar()->tabAt(event.position().toPoint());
+    if (index < 0 || index == currentIndex()) {
+        return false;
+    }
+    QStyleOptionTab option;
+    option.initFrom(tabBar());
+    const int selectsOn = tabBar()->style()->styleHint(QStyle::SH_TabBar_SelectMouseType, &option, tabBar());
+    const bool selects =
+        event.type() == QEvent::Type(selectsOn) ||
+        (event.type() == QEvent::MouseButtonDblClick && selectsOn == QEvent::MouseButtonPress);
+    if (selects && isTabEnabled(index)) {
+        SelectPage(index);
+    }
+    return true;
+}
+
+// The wheel over the tabs goes a page on per step, towards the end when turned down, without wrapping.
+bool TPageControl::tabBarWheel(QWheelEvent& event) {
+    if (!tabBar()->style()->styleHint(QStyle::SH_TabBar_AllowWheelScrolling, nullptr, tabBar())) {
+        return false;
+    }
+    const QPoint angle = event.angleDelta();
+    m_wheelDelta += qAbs(angle.y()) >= qAbs(angle.x()) ? angle.y() : angle.x();
+    const int steps = m_wheelDelta / kWheelStep;
+    if (steps == 0) {
+        return true;
+    }
+    m_wheelDelta -= steps * kWheelStep;
+    int target = currentIndex();
+    for (int i = 0; i < qAbs(steps); ++i) {
+        const int next = enabledPageAfter(target, steps > 0 ? -1 : 1);
+        if (next < 0) {
+            break;
+        }
+        target = next;
+    }
+    if (target != currentIndex()) {
+        SelectPage(target);
+    } else {
+        m_wheelDelta = 0; // at the end of the tabs turning on does not build up
+    }
+    return true;
+}
+
+// On the focused tab bar Left and Right go to the neighbouring page, Home and End to the first and last.
+bool TPageControl::tabBarKey(const QKeyEvent& event) {
+    int target = -1;
+    switch (event.key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const bool back = (event.key() == Qt::Key_Left) != isRightToLeft();
+        target = enabledPageAfter(currentIndex(), back ? -1 : 1);
+        break;
+    }
+    case Qt::Key_Home:
+        target = enabledPageAfter(-1, 1);
+        break;
+    case Qt::Key_End:
+        target = enabledPageAfter(count(), -1);
+        break;
+    default:
+        return false;
+    }
+    if (target >= 0) {
+        SelectPage(target);
+    }
+    return true;
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab, wherever in the page control they come up: next and previous page,
+// wrapping around.
+bool TPageControl::pageKey(const QKeyEvent& event) {
+    if ((event.key() != Qt::Key_Tab && event.key() != Qt::Key_Backtab) ||
+        !(event.modifiers() & Qt::ControlModifier) || count() < 2) {
+        return false;
+    }
+    const bool back = event.key() == Qt::Key_Backtab || (event.modifiers() & Qt::ShiftModifier);
+    int target = currentIndex();
+    for (int pass = 0; pass < count(); ++pass) {
+        target = (target + (back ? count() - 1 : 1)) % count();
+        if (isTabEnabled(target)) {
+            break;
         }
     }
-    return QTabWidget::eventFilter(watched, event);
+    SelectPage(target);
+    return true;
 }

@@ -213,6 +213,10 @@ void TDBEdit::handleKey(QKeyEvent* event) {
     }
 
     const QChar typed = TypedChar(*event);
+    if (IsMenuChord(*event)) {
+        event->ignore(); // the menu's key types nothing
+        return;
+    }
     if (typed.isNull()) {
         if (masked && (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo))) {
             return; // the mask keeps its own text; there is nothing to undo to
@@ -415,7 +419,14 @@ void TDBEdit::focusInEvent(QFocusEvent* event) {
 }
 
 void TDBEdit::focusOutEvent(QFocusEvent* event) {
-    QLineEdit::focusOutEvent(event);
+    if (event->reason() == Qt::MenuBarFocusReason) {
+        // A visit of the keyboard to the menu bar keeps the selection, as a menu that opens does: the user
+        // comes back to the field as they left it.
+        QFocusEvent asMenu(event->type(), Qt::PopupFocusReason);
+        QLineEdit::focusOutEvent(&asMenu);
+    } else {
+        QLineEdit::focusOutEvent(event);
+    }
     if (windowSwitch(event) || m_refocusing) {
         return;
     }

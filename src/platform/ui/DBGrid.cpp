@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -62,6 +63,12 @@ private:
 // Focus that leaves or arrives because another window took or gave back the activation.
 bool windowSwitch(const QFocusEvent* event) {
     return event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
+}
+
+// The menu bar the focus goes to as the keyboard selects it (F10, Alt); nullptr for any other focus move.
+QMenuBar* toMenuBar(const QFocusEvent* event) {
+    return event->reason() == Qt::MenuBarFocusReason ? qobject_cast<QMenuBar*>(QApplication::focusWidget())
+                                                     : nullptr;
 }
 
 class CellDelegate : public QStyledItemDelegate {
@@ -845,6 +852,10 @@ void TDBGrid::handleKey(QKeyEvent* event, bool fromEditor) {
         handleChar(typed, event, fromEditor);
         return;
     }
+    if (IsMenuChord(*event)) {
+        event->ignore(); // neither typed into the editor nor opening it
+        return;
+    }
     if (fromEditor && m_editor) {
         // Shift+Insert and the like: pasted text is typed.
         if (event->matches(QKeySequence::Paste)) {
@@ -1223,6 +1234,33 @@ void TDBGrid::exitGrid() {
     }
 }
 
+// The keyboard's visit to the menu bar is no exit, as the old platform's menu never took the focus: the
+// focus comes back to the grid or its editor, which the user finds as they left them. When the focus goes
+// on from the bar to another control (a click), the grid is left then, before that control is entered.
+void TDBGrid::visitMenuBar(QMenuBar* bar) {
+    endMenuBarVisit();
+    m_menuBarVisit = bar;
+    bar->installEventFilter(this);
+}
+
+void TDBGrid::endMenuBarVisit() {
+    if (m_menuBarVisit) {
+        m_menuBarVisit->removeEventFilter(this);
+    }
+    m_menuBarVisit = nullptr;
+}
+
+bool TDBGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_menuBarVisit && event->type() == QEvent::FocusOut &&
+        !windowSwitch(static_cast<QFocusEvent*>(event))) {
+        endMenuBarVisit();
+        if (m_inside && !ownsFocus(QApplication::focusWidget())) {
+            Guarded(this, [this] { exitGrid(); });
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
 void TDBGrid::focusInEvent(QFocusEvent* event) {
     QTableView::focusInEvent(event);
     if (windowSwitch(event) || m_inside) {
@@ -1236,6 +1274,10 @@ void TDBGrid::focusOutEvent(QFocusEvent* event) {
     QTableView::focusOutEvent(event);
     viewport()->update();
     if (windowSwitch(event) || !m_inside || ownsFocus(QApplication::focusWidget())) {
+        return;
+    }
+    if (QMenuBar* bar = toMenuBar(event)) {
+        visitMenuBar(bar);
         return;
     }
     Guarded(this, [this] { exitGrid(); });
@@ -1252,6 +1294,10 @@ void TDBGrid::EditorFocusIn(QFocusEvent* event) {
 void TDBGrid::EditorFocusOut(QFocusEvent* event) {
     viewport()->update();
     if (windowSwitch(event) || !m_inside || ownsFocus(QApplication::focusWidget())) {
+        return;
+    }
+    if (QMenuBar* bar = toMenuBar(event)) {
+        visitMenuBar(bar);
         return;
     }
     Guarded(this, [this] { exitGrid(); });

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QLineEdit;
+class QMenuBar;
 class TDBGridInplaceEdit;
 class TField;
 
@@ -131,6 +132,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -174,6 +176,8 @@ private:
     void activeChanged();
     void defaultColumns();
     void enterGrid();
+    void visitMenuBar(QMenuBar* bar);
+    void endMenuBarVisit();
     void exitGrid();
     bool ownsFocus(const QWidget* widget) const;
     void prepareCanvas(QPainter& painter, int dataCol, TColumn& column, TGridDrawState state);
@@ -194,7 +198,8 @@ private:
     QPointer<TDBGridInplaceEdit> m_editor;
     bool m_editorMode = false;
     bool m_syncing = false;
-    bool m_inside = false; // the focus is in the grid or its editor
+    bool m_inside = false;             // the focus is in the grid or its editor
+    QPointer<QMenuBar> m_menuBarVisit; // the focus went from the grid to this menu bar, the grid not left
     bool m_defaultDrawing = true;
     TGridCanvas m_canvas;
     QSet<QString> m_reportedPaintErrors;

@@ -46,7 +46,14 @@ void TDBGridInplaceEdit::focusInEvent(QFocusEvent* event) {
 }
 
 void TDBGridInplaceEdit::focusOutEvent(QFocusEvent* event) {
-    QLineEdit::focusOutEvent(event);
+    if (event->reason() == Qt::MenuBarFocusReason) {
+        // A visit of the keyboard to the menu bar keeps the selection, as a menu that opens does: the user
+        // comes back to the cell as they left it.
+        QFocusEvent asMenu(event->type(), Qt::PopupFocusReason);
+        QLineEdit::focusOutEvent(&asMenu);
+    } else {
+        QLineEdit::focusOutEvent(event);
+    }
     m_grid.EditorFocusOut(event);
 }
 

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTextEdit>
 #include <QWhatsThis>
 
@@ -255,6 +256,19 @@ void TForm::performSystemCommand(TSystemCommand command) {
 
 void TForm::openMenuBar() {
     if (!m_menuBar) {
+        return;
+    }
+    if (m_menuBar->isVisible() &&
+        m_menuBar->style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation, nullptr, m_menuBar)) {
+        // The bar's keyboard mode selects the first menu without dropping it open, and gives the focus back
+        // to the control that had it when the user leaves it (Escape, Alt or F10 again). The bar enters it
+        // on Alt pressed and released alone, which the form keeps for itself: the bar is handed those two.
+        QObject* bar = m_menuBar.data();
+        // (The modifiers given are those before the key; the event adds the Alt key's own.)
+        QKeyEvent altPressed(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+        QKeyEvent altReleased(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+        bar->eventFilter(this, &altPressed);
+        bar->eventFilter(this, &altReleased);
         return;
     }
     for (QAction* action : m_menuBar->actions()) {

@@ -16,6 +16,9 @@ QChar TypedChar(const QKeyEvent& event) {
     default:
         break;
     }
+    if (IsMenuChord(event)) {
+        return {};
+    }
     if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier)) {
         if (key >= Qt::Key_A && key <= Qt::Key_Z) {
             return QChar(char16_t(key - Qt::Key_A + 1));
@@ -27,4 +30,11 @@ QChar TypedChar(const QKeyEvent& event) {
         return text.at(0);
     }
     return {};
+}
+
+bool IsMenuChord(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    const QString text = event.text();
+    return (modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier) && !text.isEmpty() &&
+           text.at(0).isPrint();
 }
