@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <utility>
 
 namespace {
 
@@ -406,8 +407,12 @@ void TDBEdit::focusInEvent(QFocusEvent* event) {
         }
         // Entered by any way but a click (Tab, a shortcut, the program moving the focus), the text is
         // selected so that typing replaces it; a click places the cursor where the user clicked.
+        // Back from the menu bar, the field is as the user left it.
         const bool byClick = event->reason() == Qt::MouseFocusReason;
-        if (m_autoSelect && (!byClick || !m_mask.IsEmpty())) {
+        const bool backFromMenuBar = std::exchange(m_toMenuBar, false);
+        if (backFromMenuBar) {
+            // selection and caret kept
+        } else if (m_autoSelect && (!byClick || !m_mask.IsEmpty())) {
             selectAll();
         } else if (!m_autoSelect) {
             deselect();
@@ -419,7 +424,8 @@ void TDBEdit::focusInEvent(QFocusEvent* event) {
 }
 
 void TDBEdit::focusOutEvent(QFocusEvent* event) {
-    if (event->reason() == Qt::MenuBarFocusReason) {
+    m_toMenuBar = event->reason() == Qt::MenuBarFocusReason;
+    if (m_toMenuBar) {
         // A visit of the keyboard to the menu bar keeps the selection, as a menu that opens does: the user
         // comes back to the field as they left it.
         QFocusEvent asMenu(event->type(), Qt::PopupFocusReason);

@@ -97,6 +97,7 @@ private:
     bool m_readOnly = false;
     bool m_autoSelect = true;
     bool m_focused = false;
+    bool m_toMenuBar = false; // the focus went to the menu bar by the keyboard
     bool m_refocusing = false;
     bool m_showing = false;
 };
