@@ -31,9 +31,15 @@ void TPageControl::SetTabWidth(int width) {
 }
 
 void TPageControl::applyTabSize() {
-    tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; height: %2px; }")
-                                .arg(qMax(0, m_tabWidth))
-                                .arg(qMax(0, m_tabHeight)));
+    // A size of 0 or less is no size: the tabs take the one their captions need.
+    QString size;
+    if (m_tabWidth > 0) {
+        size += QStringLiteral("width: %1px; ").arg(m_tabWidth);
+    }
+    if (m_tabHeight > 0) {
+        size += QStringLiteral("height: %1px; ").arg(m_tabHeight);
+    }
+    tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { %1}").arg(size));
 }
 
 bool TPageControl::requestChange(int index) {

@@ -2,7 +2,8 @@
 
 #include <QTabWidget>
 
-// A page control: a tab widget whose tabs have a set height and width.
+// A page control: a tab widget whose tabs have a set height and width; 0 or less for either means the
+// size the tab's caption needs.
 class TPageControl : public QTabWidget {
     Q_OBJECT
 
