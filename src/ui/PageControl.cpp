@@ -6,8 +6,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QToolButton>
 
 TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent) {
+    // The scroll arrows of tabs that do not fit are for the mouse: as tab stops the focus could land on
+    // them, and stay there unseen once they hide again.
+    for (QToolButton* arrow : tabBar()->findChildren<QToolButton*>()) {
+        arrow->setFocusPolicy(Qt::NoFocus);
+    }
     tabBar()->installEventFilter(this);
     installEventFilter(this);
     connect(this, &QTabWidget::currentChanged, this, [this](int) {

@@ -9,6 +9,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Screen.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "ui/Hoofd.h"
 #include "ui/PageControl.h"
@@ -16,8 +17,10 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTabBar>
+#include <QToolButton>
 #include <QWindow>
 #include <QtTest>
+#include <algorithm>
 
 namespace {
 
@@ -76,6 +79,7 @@ private Q_SLOTS:
     void tabHeight();
     void onlyTheUsersMoveCommitsTheLine_data();
     void onlyTheUsersMoveCommitsTheLine();
+    void scrollArrowsOfTheTabsTakeNoFocus();
 
 private:
     TestEnvironment& env() { return m_fixture->Env(); }
@@ -347,6 +351,29 @@ void WindowPlacementTest::onlyTheUsersMoveCommitsTheLine() {
         QVERIFY(lines.State() == TDataSetState::Edit || grid.EditorMode());
     }
     QVERIFY(env().MessageBoxes().Boxes().isEmpty());
+}
+
+// Tabs wider than their bar get scroll arrows; walking the fields with Tab never lands on them, so keys
+// always go to a control the user sees as focused.
+void WindowPlacementTest::scrollArrowsOfTheTabsTakeNoFocus() {
+    TFrm_Hoofd& w = m_fixture->Show(1);
+    w.PageControl1->SelectPage(1);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.DBEdit4));
+    w.PageControl1->SetTabWidth(2000);
+    const QList<QToolButton*> arrows = w.PageControl1->tabBar()->findChildren<QToolButton*>();
+    QVERIFY(!arrows.isEmpty());
+    QTRY_VERIFY(
+        std::any_of(arrows.cbegin(), arrows.cend(), [](const QToolButton* b) { return b->isVisible(); }));
+    QList<QWidget*> visited;
+    for (int i = 0; i < 12; ++i) {
+        press(Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        visited << QApplication::focusWidget();
+    }
+    for (QWidget* focused : visited) {
+        QVERIFY2(!arrows.contains(focused), qPrintable(focused->objectName()));
+    }
+    QVERIFY(visited.contains(w.DBEditBET_AAN_GEBDATUM));
 }
 
 QTEST_MAIN(WindowPlacementTest)
