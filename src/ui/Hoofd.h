@@ -5,6 +5,7 @@
 #include "platform/ui/DBGridOptions.h"
 #include "platform/ui/Form.h"
 
+#include <QSize>
 #include <QStringList>
 #include <exception>
 
@@ -184,6 +185,9 @@ private:
     bool m_closeFailed = false;
     // The user chose to leave without saving: the close writes nothing.
     bool m_discardChanges = false;
+    // The window's design size on this screen (or the screen's available area, where that is smaller):
+    // the smallest its settings or the host's place can make it.
+    QSize m_smallestUsableSize;
 };
 
 // The window of the most recent call.

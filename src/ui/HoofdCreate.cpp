@@ -19,6 +19,7 @@
 #include <QIcon>
 #include <QPlainTextEdit>
 #include <QToolButton>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -104,10 +105,24 @@ void TFrm_Hoofd::FormCreate(TForm&) {
 
     const QString key = windowInfoKey();
     const QSize screen = PrimaryScreenSize();
+    const QRect area = PrimaryScreenAvailableArea();
+    // The resizer has given the window its design size on this screen, at which every control has its
+    // design size: the smallest that is still usable. The settings are the outer size, and no size
+    // reaches past the area windows may cover, nor below that smallest one.
+    m_smallestUsableSize = QSize(Width(), Height());
+    if (area.isValid()) {
+        m_smallestUsableSize = m_smallestUsableSize.boundedTo(area.size());
+    }
+    const auto limited = [](int size, int smallest, int largest) {
+        return largest > 0 ? std::clamp(size, std::min(smallest, largest), largest)
+                           : std::max(size, smallest);
+    };
     SetLeft(ReadRegistryInteger(key, QStringLiteral("Left"), 0));
     SetTop(ReadRegistryInteger(key, QStringLiteral("Top"), 0));
-    SetWidth(ReadRegistryInteger(key, QStringLiteral("Width"), screen.width()));
-    SetHeight(ReadRegistryInteger(key, QStringLiteral("Height"), screen.height()));
+    SetWidth(limited(ReadRegistryInteger(key, QStringLiteral("Width"), screen.width()),
+                     m_smallestUsableSize.width(), area.width()));
+    SetHeight(limited(ReadRegistryInteger(key, QStringLiteral("Height"), screen.height()),
+                      m_smallestUsableSize.height(), area.height()));
 
     const qint32 tabHeight = ReadRegistryInteger(key, QStringLiteral("TabHeight"), 30);
     if (tabHeight < std::numeric_limits<qint16>::min() || tabHeight > std::numeric_limits<qint16>::max()) {

@@ -7,6 +7,7 @@
 #include "platform/db/Table.h"
 #include "platform/sys/Exception.h"
 #include "platform/sys/HostWindow.h"
+#include "platform/sys/Screen.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/MessageBox.h"
 #include "ui/PageControl.h"
@@ -100,11 +101,22 @@ void TFrm_Hoofd::FormShow(TForm&) {
 }
 
 void TFrm_Hoofd::HoldHostPosition(TForm&) {
-    if (Left() != CallContext.HostLeft) {
-        SetLeft(CallContext.HostLeft);
+    // At the host's place as far as the screen's area allows: made smaller there, or else moved in.
+    QRect held(CallContext.HostLeft, CallContext.HostTop, Width(), Height());
+    if (const QRect area = PrimaryScreenAvailableArea(); area.isValid()) {
+        held = FitIntoArea(held, area, m_smallestUsableSize);
     }
-    if (Top() != CallContext.HostTop) {
-        SetTop(CallContext.HostTop);
+    if (held.width() != Width()) {
+        SetWidth(held.width());
+    }
+    if (held.height() != Height()) {
+        SetHeight(held.height());
+    }
+    if (Left() != held.left()) {
+        SetLeft(held.left());
+    }
+    if (Top() != held.top()) {
+        SetTop(held.top());
     }
 }
 

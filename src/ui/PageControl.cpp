@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QStyleOptionTab>
 #include <QTabBar>
+#include <QToolButton>
 #include <QWheelEvent>
 
 namespace {
@@ -18,6 +19,11 @@ constexpr int kWheelStep = 120;
 } // namespace
 
 TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent) {
+    // The scroll arrows of tabs that do not fit are for the mouse: as tab stops the focus could land on
+    // them, and stay there unseen once they hide again.
+    for (QToolButton* arrow : tabBar()->findChildren<QToolButton*>()) {
+        arrow->setFocusPolicy(Qt::NoFocus);
+    }
     tabBar()->installEventFilter(this);
     installEventFilter(this);
     connect(this, &QTabWidget::currentChanged, this, [this](int) {
@@ -42,9 +48,15 @@ void TPageControl::SetTabWidth(int width) {
 }
 
 void TPageControl::applyTabSize() {
-    tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; height: %2px; }")
-                                .arg(qMax(0, m_tabWidth))
-                                .arg(qMax(0, m_tabHeight)));
+    // A size of 0 or less is no size: the tabs take the one their captions need.
+    QString size;
+    if (m_tabWidth > 0) {
+        size += QStringLiteral("width: %1px; ").arg(m_tabWidth);
+    }
+    if (m_tabHeight > 0) {
+        size += QStringLiteral("height: %1px; ").arg(m_tabHeight);
+    }
+    tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { %1}").arg(size));
 }
 
 bool TPageControl::requestChange(int index) {

@@ -5,6 +5,7 @@
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
 #else
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
@@ -92,23 +93,65 @@ qint32 TRegistry::ReadInteger(const QString& name) const {
 #else
 
 // An INI file per organisation and application. A fresh QSettings is made for every read, so a file
-// changed on disk since the last read is seen; fallbacks are off so neither the organisation-wide file
-// nor the system-wide one passes for the user's own key.
+// changed on disk since the last read is seen; only the user's own file is read, never an
+// organisation-wide or system-wide one. The registry's key and value names do not heed case, so neither do
+// the folder, file, group and value names here: an exact match is taken first, else the first in
+// alphabetical order that differs only in case.
+namespace {
+
+QString matchingName(const QStringList& names, const QString& wanted) {
+    if (names.contains(wanted)) {
+        return wanted;
+    }
+    QStringList sorted = names;
+    sorted.sort();
+    for (const QString& name : sorted) {
+        if (name.compare(wanted, Qt::CaseInsensitive) == 0) {
+            return name;
+        }
+    }
+    return {};
+}
+
+// The entry of a folder whose name is `wanted` but for case; empty when there is none.
+QString entryIgnoringCase(const QString& folder, const QString& wanted, QDir::Filters kind) {
+    const QString name =
+        matchingName(QDir(folder).entryList(kind | QDir::Hidden | QDir::NoDotAndDotDot), wanted);
+    return name.isEmpty() ? QString() : QDir(folder).filePath(name);
+}
+
+// The user's INI file of an organisation and application, or empty when there is none.
+QString iniFileOf(const QString& organisation, const QString& application) {
+    const QFileInfo exact(
+        QSettings(QSettings::IniFormat, QSettings::UserScope, organisation, application).fileName());
+    if (exact.isFile()) {
+        return exact.filePath();
+    }
+    const QString folder =
+        entryIgnoringCase(QFileInfo(exact.absolutePath()).absolutePath(), organisation, QDir::Dirs);
+    if (folder.isEmpty()) {
+        return {};
+    }
+    return entryIgnoringCase(folder, exact.fileName(), QDir::Files);
+}
+
+} // namespace
+
 class TRegistry::OpenedKey {
 public:
-    QString m_organisation;
-    QString m_application;
-    QString m_group;
+    QString m_file;
+    QString m_group; // as the file spells it
 
     std::unique_ptr<QSettings> Read() const {
-        auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                                    m_organisation, m_application);
-        settings->setFallbacksEnabled(false);
+        auto settings = std::make_unique<QSettings>(m_file, QSettings::IniFormat);
         if (!m_group.isEmpty()) {
             settings->beginGroup(m_group);
         }
         return settings;
     }
+
+    // The value's name as the file spells it; empty when the key has no such value.
+    QString ValueName(const QString& name) const { return matchingName(Read()->childKeys(), name); }
 };
 
 bool TRegistry::OpenKey(const QString& keyPath, Access access) {
@@ -118,35 +161,44 @@ bool TRegistry::OpenKey(const QString& keyPath, Access access) {
         return false;
     }
     auto key = std::make_unique<OpenedKey>();
-    key->m_organisation = parts.at(1);
-    key->m_application = parts.at(2);
-    key->m_group = parts.mid(3).join(QLatin1Char('/'));
-
-    const std::unique_ptr<QSettings> settings = key->Read();
-    const QFileInfo file(settings->fileName());
-    if (!file.isFile() || settings->status() != QSettings::NoError) {
+    key->m_file = iniFileOf(parts.at(1), parts.at(2));
+    if (key->m_file.isEmpty()) {
         return false;
     }
+    const QFileInfo file(key->m_file);
     if (access == Access::Full && !file.isWritable()) {
         return false;
     }
-    // A group exists when it holds a value or a subgroup; the file's top level always exists.
-    if (!key->m_group.isEmpty() && settings->childKeys().isEmpty() && settings->childGroups().isEmpty()) {
+    // Each group of the path, as the file spells it. A group exists when it holds a value or a subgroup;
+    // the file's top level always exists.
+    QSettings settings(key->m_file, QSettings::IniFormat);
+    QStringList groups;
+    for (const QString& part : parts.mid(3)) {
+        const QString group = matchingName(settings.childGroups(), part);
+        if (group.isEmpty()) {
+            return false;
+        }
+        settings.beginGroup(group);
+        groups << group;
+    }
+    if (settings.status() != QSettings::NoError) {
         return false;
     }
+    key->m_group = groups.join(QLatin1Char('/'));
     m_key = std::move(key);
     return true;
 }
 
 bool TRegistry::ValueExists(const QString& name) const {
-    return m_key && m_key->Read()->contains(name);
+    return m_key && !m_key->ValueName(name).isEmpty();
 }
 
 qint32 TRegistry::ReadInteger(const QString& name) const {
     if (!m_key) {
         noData(name);
     }
-    const QVariant value = m_key->Read()->value(name);
+    const QString stored = m_key->ValueName(name);
+    const QVariant value = stored.isEmpty() ? QVariant() : m_key->Read()->value(stored);
     if (!value.isValid()) {
         noData(name);
     }

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 
 namespace {
 
@@ -10,16 +11,40 @@ std::optional<QSize>& fixedSize() {
     return size;
 }
 
+std::optional<QRect>& fixedArea() {
+    static std::optional<QRect> area;
+    return area;
+}
+
+const QScreen* primaryScreen() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+        return nullptr;
+    }
+    return QGuiApplication::primaryScreen();
+}
+
+// One dimension of FitIntoArea: the start and length of a window along an edge of the area.
+void fitSpan(int& start, int& length, int areaStart, int areaLength, int smallest) {
+    length = std::min(length, areaLength);
+    start = std::max(start, areaStart);
+    const int areaEnd = areaStart + areaLength;
+    if (start + length <= areaEnd) {
+        return;
+    }
+    if (areaEnd - start >= std::min(smallest, length)) {
+        length = areaEnd - start;
+    } else {
+        start = areaEnd - length;
+    }
+}
+
 } // namespace
 
 QSize PrimaryScreenSize() {
     if (fixedSize()) {
         return *fixedSize();
     }
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
-        return QSize();
-    }
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = primaryScreen();
     return screen ? screen->size() : QSize();
 }
 
@@ -27,4 +52,31 @@ std::optional<QSize> SetScreenSizeOverride(std::optional<QSize> size) {
     std::optional<QSize> previous = fixedSize();
     fixedSize() = size;
     return previous;
+}
+
+QRect PrimaryScreenAvailableArea() {
+    if (fixedArea()) {
+        return *fixedArea();
+    }
+    if (fixedSize()) {
+        return {QPoint(0, 0), *fixedSize()};
+    }
+    const QScreen* screen = primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+std::optional<QRect> SetAvailableAreaOverride(std::optional<QRect> area) {
+    std::optional<QRect> previous = fixedArea();
+    fixedArea() = area;
+    return previous;
+}
+
+QRect FitIntoArea(const QRect& frame, const QRect& area, const QSize& smallest) {
+    int left = frame.left();
+    int top = frame.top();
+    int width = frame.width();
+    int height = frame.height();
+    fitSpan(left, width, area.left(), area.width(), smallest.width());
+    fitSpan(top, height, area.top(), area.height(), smallest.height());
+    return {left, top, width, height};
 }

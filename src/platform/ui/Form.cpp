@@ -53,9 +53,48 @@ bool takesTabItself(const QWidget* focus, const QWidget* form) {
 
 } // namespace
 
+// Notes whether the user's input (keys, mouse buttons, the wheel) has reached the form, its controls or
+// its popups since the last Reset.
+class TForm::InputWatch : public QObject {
+public:
+    explicit InputWatch(TForm* form) : QObject(form), m_form(form) { qApp->installEventFilter(this); }
+
+    bool Seen() const { return m_seen; }
+    void Reset() { m_seen = false; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+            break;
+        default:
+            return false;
+        }
+        if (!m_seen && watched->isWidgetType()) {
+            for (const QWidget* w = static_cast<QWidget*>(watched); w != nullptr; w = w->parentWidget()) {
+                if (w == m_form) {
+                    m_seen = true;
+                    break;
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    TForm* m_form;
+    bool m_seen = false;
+};
+
 TForm::TForm(QWidget* parent) : QDialog(parent), m_client(new QWidget(this)) {
     m_client->setObjectName(QStringLiteral("client"));
     qApp->installEventFilter(this);
+    m_inputWatch = new InputWatch(this);
 }
 
 TForm::~TForm() = default;
@@ -107,10 +146,12 @@ void TForm::SetTop(int top) {
 }
 
 void TForm::SetWidth(int width) {
+    m_outerWidth = width;
     applyOuterSize(width, Height());
 }
 
 void TForm::SetHeight(int height) {
+    m_outerHeight = height;
     applyOuterSize(Width(), height);
 }
 
@@ -123,6 +164,9 @@ int TForm::ClientHeight() const {
 }
 
 void TForm::SetClientSize(int width, int height) {
+    // The inside is what counts now, whatever frame the window system gives the form.
+    m_outerWidth.reset();
+    m_outerHeight.reset();
     const int bar = m_menuBar ? m_menuBar->sizeHint().height() : 0;
     const QSize extra = frameExtra();
     applyOuterSize(width + extra.width(), height + bar + extra.height());
@@ -130,6 +174,7 @@ void TForm::SetClientSize(int width, int height) {
 
 void TForm::applyOuterSize(int width, int height) {
     const QSize extra = frameExtra();
+    m_appliedFrame = extra;
     const QSize inner(std::max(0, width - extra.width()), std::max(0, height - extra.height()));
     if (m_borderStyle == TFormBorderStyle::Single) {
         // The user may not resize the form, the program may.
@@ -141,6 +186,18 @@ void TForm::applyOuterSize(int width, int height) {
         resize(inner);
     }
     layoutClient();
+}
+
+void TForm::keepOuterSize() {
+    if (!m_outerWidth && !m_outerHeight) {
+        return;
+    }
+    const QSize extra = frameExtra();
+    if (extra == m_appliedFrame) {
+        return;
+    }
+    applyOuterSize(m_outerWidth.value_or(width() + extra.width()),
+                   m_outerHeight.value_or(height() + extra.height()));
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle style) {
@@ -410,8 +467,10 @@ void TForm::closeEvent(QCloseEvent* event) {
 
 void TForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    keepOuterSize();
     layoutClient();
     m_lastPosition = pos();
+    m_inputWatch->Reset();
     if (!event->spontaneous()) {
         Guarded(this, [this] {
             if (OnShow) {
@@ -423,7 +482,11 @@ void TForm::showEvent(QShowEvent* event) {
 
 void TForm::moveEvent(QMoveEvent* event) {
     QDialog::moveEvent(event);
-    if (event->spontaneous() && !m_restoringPosition && pos() != m_lastPosition) {
+    // The window system tells the frame once it has placed the form, often with this move.
+    keepOuterSize();
+    if (!event->spontaneous()) {
+        m_inputWatch->Reset(); // the program placed the form itself
+    } else if (!m_restoringPosition && pos() != m_lastPosition && m_inputWatch->Seen()) {
         if (!runSystemCommandHook(TSystemCommand::Move)) {
             m_restoringPosition = true;
             move(m_lastPosition);
@@ -441,6 +504,7 @@ void TForm::moveEvent(QMoveEvent* event) {
 
 void TForm::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
+    keepOuterSize();
     layoutClient();
     Guarded(this, [this] {
         if (OnResize) {

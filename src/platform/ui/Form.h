@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 // What happens to a form when it closes.
 enum class TCloseAction {
@@ -18,8 +19,11 @@ enum class TCloseAction {
 //
 // Close: the close box, Alt+F4 and the close item of the window menu. On every platform these arrive as a
 //   close event not started by Close(); Alt+F4 is also taken here when the window manager leaves it to us.
-// Move: the window system moved the form (a drag of the title bar, keyboard moves, placement). Qt only
-//   reports a move once it happened, so stopping it puts the form back where it was.
+// Move: the user moved the form (a drag of the title bar, keyboard moves). Qt only reports a move once it
+//   happened, so stopping it puts the form back where it was. A move by the window system counts as the
+//   user's only when the user's input has reached the form since it was shown or the program last placed
+//   it: the placement when the form is mapped, and the window system's answer to the program's own moves,
+//   are no commands.
 // KeyMenu: keyboard access to the menu bar: F10, or Alt pressed and released alone.
 // ContextHelp: the context-help button (Windows only: X11 and Wayland window managers draw no such button)
 //   or any other entry into What's This mode.
@@ -56,7 +60,8 @@ public:
     void SetMenuBar(QMenuBar* bar);
     QMenuBar* MenuBar() const { return m_menuBar; }
 
-    // Outer geometry, frame included where the window system tells it.
+    // Outer geometry, frame included where the window system tells it. A width or height set before the
+    // window system has told the frame is kept as the outer size once it does.
     int Left() const;
     int Top() const;
     int Width() const;
@@ -118,6 +123,7 @@ private:
     void openMenuBar();
     void layoutClient();
     void applyOuterSize(int width, int height);
+    void keepOuterSize();
     QSize frameExtra() const;
 
     QWidget* m_client = nullptr;
@@ -129,6 +135,13 @@ private:
     bool m_restoringPosition = false;
     bool m_enteringHelp = false;
     QPoint m_lastPosition;
+    class InputWatch;
+    InputWatch* m_inputWatch = nullptr; // owned by the form
+    // The outer size the program set, and the frame it was applied with: when the window system tells a
+    // different frame, the inside is sized anew so that the outside stays.
+    std::optional<int> m_outerWidth;
+    std::optional<int> m_outerHeight;
+    QSize m_appliedFrame;
     // The key event last previewed and where it was delivered, to recognise its propagation to parents.
     const QEvent* m_previewedEvent = nullptr;
     QPointer<QWidget> m_previewedReceiver;

@@ -249,7 +249,9 @@ void GTDBForm::catchUp() {
     }
     TForm& form = *m_form;
     const QSize client(form.ClientWidth(), form.ClientHeight());
-    if (client == m_scaledClient) {
+    // The first catch-up reports the size even when it did not change, so that the form lays itself out
+    // for the size it was shown at, as it does after every later change.
+    if (client == m_scaledClient && m_resizeReported) {
         return;
     }
     if (m_scaledClient.width() > 0 && m_scaledClient.height() > 0 && !client.isEmpty()) {
@@ -259,6 +261,7 @@ void GTDBForm::catchUp() {
         m_scaling = false;
     }
     m_scaledClient = client;
+    m_resizeReported = true;
     if (GTOnResize) {
         GTOnResize(form);
     }

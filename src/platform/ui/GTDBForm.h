@@ -18,7 +18,8 @@ enum class TCloseAction;
 // - show: rescales when the screen width changed since creation, then GTOnShow;
 // - activation: switches Enabled on, then GTOnActivate; deactivation switches it off;
 // - resize while Enabled: scales positions, sizes and fonts in proportion to the change of the client
-//   area, then GTOnResize; a size change while not Enabled is caught up at the next activation;
+//   area, then GTOnResize; a size change while not Enabled is caught up at the next activation, and the
+//   first activation runs GTOnResize even when the size never changed;
 // - close: GTOnClose with the close action unchanged; key down: GTOnKeyDown.
 // Controls whose "tag" property equals IgnoreTag keep their font size. The screen size comes from
 // PrimaryScreenSize() (platform/sys/Screen.h), which tests may fix.
@@ -82,8 +83,9 @@ private:
     bool m_enabled = false;
     bool m_fixedAspect = false;
     bool m_scaling = false;
-    QSize m_scaledClient; // the client size the controls were last scaled to
-    QSize m_lastClient;   // the client size at the last resize, to tell which dimension changed
-    double m_aspect = 0;  // client width / height kept while FixedAspect
+    bool m_resizeReported = false; // GTOnResize has run since creation
+    QSize m_scaledClient;          // the client size the controls were last scaled to
+    QSize m_lastClient;            // the client size at the last resize, to tell which dimension changed
+    double m_aspect = 0;           // client width / height kept while FixedAspect
     QSize m_createdScreen;
 };

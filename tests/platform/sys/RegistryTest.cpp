@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -144,6 +145,63 @@ private slots:
                  QStringLiteral("Invalid data type for 'TabHeight'"));
         // The other values of the key are still fine.
         QCOMPARE(registry.ReadInteger(QStringLiteral("Width")), 800);
+    }
+
+    // The registry does not heed the case of key and value names: neither does the file that stands in
+    // for it, down to the folder and file that the suite's and application's names give.
+    void namesIgnoreCase_data() {
+        QTest::addColumn<QString>("file"); // below the config folder
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("expected"); // -1: no such value
+        const QString file = QStringLiteral("Vaq/D2009.ini");
+        QTest::newRow("value name") << file << QByteArray("[WindowInfo]\nwidth=800\n") << WindowInfoKey
+                                    << "Width" << 800;
+        QTest::newRow("value name asked in capitals")
+            << file << QByteArray("[WindowInfo]\nTabHeight=24\n") << WindowInfoKey << "TABHEIGHT" << 24;
+        QTest::newRow("group") << file << QByteArray("[windowinfo]\nWidth=800\n") << WindowInfoKey << "Width"
+                               << 800;
+        QTest::newRow("key path") << file << QByteArray("[WindowInfo]\nWidth=800\n")
+                                  << QStringLiteral("\\SOFTWARE\\vaq\\d2009\\WINDOWINFO") << "width" << 800;
+        QTest::newRow("folder and file")
+            << QStringLiteral("VAQ/d2009.INI") << QByteArray("[WindowInfo]\nWidth=800\n") << WindowInfoKey
+            << "Width" << 800;
+        QTest::newRow("the exact spelling first")
+            << file << QByteArray("[WindowInfo]\nwidth=900\nWidth=800\nWIDTH=700\n") << WindowInfoKey
+            << "Width" << 800;
+        QTest::newRow("else the first in alphabetical order")
+            << file << QByteArray("[WindowInfo]\nwidth=900\nWIDTH=700\n") << WindowInfoKey << "Width" << 700;
+        QTest::newRow("another name is still another value")
+            << file << QByteArray("[WindowInfo]\nWidth2=800\n") << WindowInfoKey << "Width" << -1;
+        QTest::newRow("a group of another name holds nothing")
+            << file << QByteArray("[WindowInfo2]\nWidth=800\n[WindowInfo]\nLeft=1\n") << WindowInfoKey
+            << "Width" << -1;
+    }
+
+    void namesIgnoreCase() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(int, expected);
+        const QString path = configHome().path() + QLatin1Char('/') + file;
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(out.write(content), content.size());
+        }
+        TRegistry registry;
+        QVERIFY(registry.OpenKey(key));
+        QCOMPARE(registry.ValueExists(value), expected != -1);
+        if (expected != -1) {
+            QCOMPARE(registry.ReadInteger(value), expected);
+        } else {
+            QCOMPARE(readError(key, value), QStringLiteral("Failed to get data for '%1'").arg(value));
+        }
+        QFile::remove(path);
+        QDir(QFileInfo(path).absolutePath()).removeRecursively();
     }
 
     void fileChangedOnDiskIsSeen() {

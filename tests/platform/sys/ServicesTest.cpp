@@ -86,6 +86,59 @@ private slots:
         QCOMPARE(PrimaryScreenSize(), real);
     }
 
+    void availableAreaFollowsTheFixedScreen() {
+        const QRect real = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(PrimaryScreenAvailableArea(), real);
+        SetScreenSizeOverride(QSize(1024, 768));
+        QCOMPARE(PrimaryScreenAvailableArea(), QRect(0, 0, 1024, 768));
+        QCOMPARE(SetAvailableAreaOverride(QRect(0, 0, 1024, 728)), std::nullopt);
+        QCOMPARE(PrimaryScreenAvailableArea(), QRect(0, 0, 1024, 728));
+        QCOMPARE(PrimaryScreenSize(), QSize(1024, 768)); // the task bar is still part of the screen
+        QCOMPARE(SetAvailableAreaOverride(std::nullopt), std::optional<QRect>(QRect(0, 0, 1024, 728)));
+        QCOMPARE(PrimaryScreenAvailableArea(), QRect(0, 0, 1024, 768));
+        SetScreenSizeOverride(std::nullopt);
+        QCOMPARE(PrimaryScreenAvailableArea(), real);
+    }
+
+    // A task bar of 40 pixels at the bottom of a 1024 x 768 screen; windows no smaller than 600 x 400.
+    void fitIntoArea_data() {
+        QTest::addColumn<QRect>("wanted");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("inside: as it is") << QRect(40, 30, 700, 500) << QRect(40, 30, 700, 500);
+        QTest::newRow("the whole area") << QRect(0, 0, 1024, 728) << QRect(0, 0, 1024, 728);
+        QTest::newRow("the screen's size: cut to the area")
+            << QRect(0, 0, 1024, 768) << QRect(0, 0, 1024, 728);
+        QTest::newRow("past the right and bottom: smaller")
+            << QRect(40, 30, 1024, 728) << QRect(40, 30, 984, 698);
+        QTest::newRow("smaller down to the smallest")
+            << QRect(400, 300, 1000, 700) << QRect(400, 300, 624, 428);
+        QTest::newRow("narrower where it stands, moved up")
+            << QRect(100, 500, 1000, 700) << QRect(100, 28, 924, 700);
+        QTest::newRow("near the corner: moved in whole")
+            << QRect(900, 600, 800, 600) << QRect(224, 128, 800, 600);
+        QTest::newRow("smaller than the smallest near the corner: moved in, not made larger")
+            << QRect(900, 600, 300, 200) << QRect(724, 528, 300, 200);
+        QTest::newRow("above and left of the area: moved in")
+            << QRect(-8, -8, 1040, 744) << QRect(0, 0, 1024, 728);
+        QTest::newRow("far away") << QRect(50000, -50000, 700, 500) << QRect(324, 0, 700, 500);
+        QTest::newRow("larger than the area everywhere")
+            << QRect(-100, -100, 5000, 5000) << QRect(0, 0, 1024, 728);
+    }
+
+    void fitIntoArea() {
+        QFETCH(QRect, wanted);
+        QFETCH(QRect, expected);
+        QCOMPARE(FitIntoArea(wanted, QRect(0, 0, 1024, 728), QSize(600, 400)), expected);
+    }
+
+    void fitIntoAnAreaSmallerThanTheSmallest() {
+        // A task bar on the left of a small screen: the area wins over the smallest size.
+        QCOMPARE(FitIntoArea(QRect(0, 0, 800, 600), QRect(60, 0, 580, 480), QSize(600, 400)),
+                 QRect(60, 0, 580, 480));
+        QCOMPARE(FitIntoArea(QRect(300, 300, 600, 400), QRect(60, 0, 580, 480), QSize(600, 400)),
+                 QRect(60, 80, 580, 400));
+    }
+
     void hostWindowOfThisProcessIsHiddenAndRestored() {
         QWidget host;
         host.setWindowTitle(QStringLiteral("host"));

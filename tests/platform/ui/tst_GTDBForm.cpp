@@ -156,7 +156,16 @@ void GTDBFormTest::resizeScalesOnlyWhileEnabled() {
     w.resizer->GTOnCreate = [&](TForm&) { w.resizer->SetFixedAspect(false); };
     w.form.Created();
     w.form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    QVERIFY(w.resizer->Enabled());
+    // The first activation lays the form out for the size it was shown at, changed or not.
+    QCOMPARE(resizes, 1);
+    QCOMPARE(w.label->geometry(), QRect(16, 24, 100, 13));
+    w.resizer->SetEnabled(false);
+    w.resizer->SetEnabled(true);
+    QCOMPARE(resizes, 1); // later activations only catch up with a change
+
+    resizes = 0;
     w.resizer->SetEnabled(false);
     const QRect before = w.label->geometry();
     w.form.SetClientSize(1264, 418);
