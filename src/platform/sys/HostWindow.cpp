@@ -67,6 +67,11 @@ bool RestoreHostWindow(quintptr handle) {
         return false;
     }
     if (QWidget* widget = qtWidgetOf(handle)) {
+        // A window shown again without a position of its own is placed anew by a window manager; asking
+        // for the place it had brings the host back where it was.
+        if (QWindow* window = widget->windowHandle()) {
+            window->setPosition(widget->geometry().topLeft());
+        }
         widget->showNormal();
         return true;
     }
