@@ -29,6 +29,7 @@ int main(int argc, char* argv[]) {
     int duringPost = 0;
     int duringPostStored = 0;
     int totalsChecked = 0;
+    int tornSplits = 0;
     for (int round = 0; round < roundCount; ++round) {
         const KillRounds::Outcome outcome = rounds.RunRound();
         kills += outcome.Killed ? 1 : 0;
@@ -38,14 +39,17 @@ int main(int argc, char* argv[]) {
         duringPost += outcome.KilledWhilePosting != KillRounds::Outcome::InFlight::No ? 1 : 0;
         duringPostStored += outcome.KilledWhilePosting == KillRounds::Outcome::InFlight::Stored ? 1 : 0;
         totalsChecked += outcome.TotalsChecked ? 1 : 0;
-        if (!outcome.Killed || !outcome.Corruption.isEmpty() || !outcome.Lost.isEmpty()) {
+        tornSplits += outcome.TornSplit ? 1 : 0;
+        if (!outcome.Killed || !outcome.Corruption.isEmpty() || !outcome.Lost.isEmpty() ||
+            outcome.TornSplit) {
             std::fprintf(stderr, "%s\n", qPrintable(outcome.Summary()));
         }
     }
     std::fprintf(stderr,
                  "kill_bench: %d kills between \"posting\" and \"posted\" (%d of those lines stored), "
-                 "%d rounds ended after an acknowledged close, %d children stopped by themselves\n",
-                 duringPost, duringPostStored, totalsChecked, childFailures);
+                 "%d rounds ended after an acknowledged close, %d kills inside a close left one final total "
+                 "written and the other not, %d children stopped by themselves\n",
+                 duringPost, duringPostStored, totalsChecked, tornSplits, childFailures);
     std::printf("kills: %d\ncorrupt: %d\nlost: %d\n", kills, corrupt, lost);
     return corrupt == 0 && lost == 0 && childFailures == 0 ? 0 : 1;
 }

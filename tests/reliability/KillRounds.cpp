@@ -107,6 +107,9 @@ QString KillRounds::Outcome::Summary() const {
     if (TotalsChecked) {
         text += QStringLiteral(", totals checked");
     }
+    if (TornSplit) {
+        text += QStringLiteral(", killed inside the close with one final total written and the other not");
+    }
     if (!ChildFailure.isEmpty()) {
         text += QStringLiteral("; the child stopped by itself: ") + ChildFailure;
     }
@@ -363,11 +366,14 @@ void KillRounds::check(Outcome& outcome, const QStringList& said) {
         outcome.Lost << QStringLiteral("the other taxpayers' lines changed");
     }
 
-    if (!closeAcknowledged || closingAfterThat) {
+    // A kill inside a close proves nothing about that close; it may still leave the two parts written from
+    // different totals, which is worth knowing.
+    const bool killedInClose = closingAfterThat && said.last() == QLatin1String("closing");
+    if (!(closeAcknowledged && !closingAfterThat) && !killedInClose) {
         return;
     }
-    // The split of the close: the stored lines' total, without the lines started after it.
-    outcome.TotalsChecked = true;
+    // The split of the close: the stored lines' total, without the lines started after it. Inside a close
+    // no line is started, so all stored lines count.
     qint64 total = 0;
     for (const StoredRow& row : rows) {
         if (row.Id == kTaxpayer && !startedAfterClose.contains(row.Description) &&
@@ -401,7 +407,14 @@ void KillRounds::check(Outcome& outcome, const QStringList& said) {
     const Wide denominator = Wide(100) * kScale * kScale;
     const qint64 expectedOwn = roundedUp(Wide(100 * kScale - partnerShare) * total, denominator);
     const qint64 expectedPartner = roundedUp(Wide(partnerShare) * total, denominator);
-    if (scaled(own.first()) != expectedOwn * kScale || scaled(partner.first()) != expectedPartner * kScale) {
+    const bool ownMatches = scaled(own.first()) == expectedOwn * kScale;
+    const bool partnerMatches = scaled(partner.first()) == expectedPartner * kScale;
+    if (killedInClose) {
+        outcome.TornSplit = ownMatches != partnerMatches;
+        return;
+    }
+    outcome.TotalsChecked = true;
+    if (!ownMatches || !partnerMatches) {
         outcome.Lost << QStringLiteral(
                             "the close: B_Totalen %1, P_Totalen %2; the lines' total %3 at a share "
                             "of %4 gives %5 and %6")
