@@ -14,9 +14,9 @@
 //  - every line the child said it posted is there once, with its category and amount; a line it was
 //    posting when it died is there whole or not at all; no other line appeared and no other taxpayer's
 //    line changed;
-//  - when the child's last word was that a close returned, B_Totalen and P_Totalen hold the split of the
-//    stored lines' total by the partner's share (each part rounded up to a whole amount, away from zero),
-//    leaving out only lines started after that close.
+//  - when a close returned in the round and no close was started after it, B_Totalen and P_Totalen hold
+//    the split of the stored lines' total by the partner's share (each part rounded up to a whole amount,
+//    away from zero), leaving out only lines started after that close.
 // The rounds share the database, so each child opens what the previous one left behind when it died.
 class KillRounds {
 public:
