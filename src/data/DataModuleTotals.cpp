@@ -1,12 +1,16 @@
 // The category totals of Tot_Pga and the split of the grand total between taxpayer and partner.
 #include "DataModule.h"
 #include "data/CallContext.h"
+#include "platform/db/DriverError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Exception.h"
 #include "platform/ui/MessageBox.h"
 #include "support/RoundUp.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <limits>
 
 namespace {
@@ -55,7 +59,7 @@ Currency currentAmount(const TDataSet& dataSet, const char* fieldName) {
     return dataSet.FieldByName(QString::fromLatin1(fieldName)).AsCurrency();
 }
 
-// Writes one whole-number part into PGA_ALIMENTATIE of a final-totals table and saves it.
+// Writes one whole-number part into PGA_ALIMENTATIE of a final-totals table; the caller saves it.
 void writePart(TTable& table, qint64 part) {
     constexpr qint64 limit = std::numeric_limits<qint64>::max() / Currency::Scale;
     if (part > limit || part < -limit) {
@@ -64,7 +68,6 @@ void writePart(TTable& table, qint64 part) {
     table.Edit();
     table.FieldByName(QStringLiteral("PGA_ALIMENTATIE")).SetAsCurrency(Currency::FromWhole(part));
     table.Post();
-    table.FlushBuffers();
 }
 
 #if defined(__SIZEOF_INT128__)
@@ -173,6 +176,31 @@ void TDataModule1::WriteFinalTotals() {
     ComputeCategoryTotals();
     const Currency share = currentAmount(*Tbl_Pga_AlimentatieAlg, "AANDEELPARTNER");
     const Currency total = currentAmount(*Tbl_Totalen, "CALC_TOTAAL");
-    writePart(*Tbl_B_EindTotalen, TaxpayerPart(share, total));
-    writePart(*Tbl_P_EindTotalen, PartnerPart(share, total));
+    // Both parts or neither: a host must never read the new taxpayer's part beside the old partner's part,
+    // not even after the program died between the two writes.
+    QSqlDatabase db = Session().Database(Tbl_B_EindTotalen->DatabaseName());
+    const bool together = db.transaction();
+    try {
+        writePart(*Tbl_B_EindTotalen, TaxpayerPart(share, total));
+        writePart(*Tbl_P_EindTotalen, PartnerPart(share, total));
+        if (together && !db.commit()) {
+            ThrowDriverError(QStringLiteral("Cannot save changes"), db.lastError());
+        }
+    } catch (...) {
+        if (together) {
+            db.rollback();
+            // The tables show what is stored again, so that a later close writes over the old parts.
+            for (TTable* table : {Tbl_B_EindTotalen, Tbl_P_EindTotalen}) {
+                try {
+                    table->Cancel();
+                    table->Refresh();
+                } catch (...) {
+                    // the first error is the one reported
+                }
+            }
+        }
+        throw;
+    }
+    Tbl_B_EindTotalen->FlushBuffers();
+    Tbl_P_EindTotalen->FlushBuffers();
 }

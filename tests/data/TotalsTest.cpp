@@ -4,6 +4,7 @@
 #include "../fixtures/TestEnvironment.h"
 #include "DataModuleFixture.h"
 #include "platform/db/Query.h"
+#include "platform/sys/Exception.h"
 #include "support/RegionalSettings.h"
 
 #include <QSqlQuery>
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void currentTotalsRunNoStatement();
     void editedLineRecomputesAndStepsTheProgressBar();
     void failureAtTheThirdStatement();
+    void refusedPartnerPartKeepsTheOldSplit();
 };
 
 void TotalsTest::split_data() {
@@ -261,6 +263,30 @@ void TotalsTest::failureAtTheThirdStatement() {
     dm.ComputeCategoryTotals();
     QCOMPARE(amount(env, "Tot_Pga", "ALIMEN_CAT3", 1), 1250.5);
     QCOMPARE(env.MessageBoxes().Boxes().size(), 1);
+}
+
+// The two parts are one split: when the partner's part cannot be written, the taxpayer's part stays as it
+// was too, and a later write once the table takes it again stores both.
+void TotalsTest::refusedPartnerPartKeepsTheOldSplit() {
+    TestEnvironment env;
+    env.Exec(QStringLiteral("UPDATE Pga_Alimentatie SET BEDRAG = 4600 WHERE ID = 1 AND BEDRAG = 3600 AND "
+                            "OMSCHRIJVING LIKE '%januari%'"));
+    env.Exec(QStringLiteral("CREATE TRIGGER refuse_partner BEFORE UPDATE ON P_Totalen "
+                            "BEGIN SELECT RAISE(ABORT, 'partner geweigerd'); END"));
+    TDataModule1 dm;
+    OpenForTaxpayer(dm, 1);
+    TotalsCurrent = false;
+
+    QVERIFY_THROWS_EXCEPTION(Exception, dm.WriteFinalTotals());
+    QCOMPARE(amount(env, "B_Totalen", "PGA_ALIMENTATIE", 1), 10719.0);
+    QCOMPARE(amount(env, "P_Totalen", "PGA_ALIMENTATIE", 1), 3573.0);
+
+    env.Exec(QStringLiteral("DROP TRIGGER refuse_partner"));
+    dm.WriteFinalTotals();
+    // 15 290,75 at 25 %.
+    QCOMPARE(amount(env, "B_Totalen", "PGA_ALIMENTATIE", 1), 11469.0);
+    QCOMPARE(amount(env, "P_Totalen", "PGA_ALIMENTATIE", 1), 3823.0);
+    QVERIFY(env.MessageBoxes().Boxes().isEmpty());
 }
 
 QTEST_MAIN(TotalsTest)

@@ -410,7 +410,15 @@ void KillRounds::check(Outcome& outcome, const QStringList& said) {
     const bool ownMatches = scaled(own.first()) == expectedOwn * kScale;
     const bool partnerMatches = scaled(partner.first()) == expectedPartner * kScale;
     if (killedInClose) {
+        // The close was not acknowledged, so either split may stand, but only both parts of one of them.
         outcome.TornSplit = ownMatches != partnerMatches;
+        if (outcome.TornSplit) {
+            outcome.Lost << QStringLiteral("killed inside the close: B_Totalen %1 and P_Totalen %2 belong to "
+                                           "different splits (the lines' total %3 gives %4 and %5)")
+                                .arg(money(scaled(own.first())), money(scaled(partner.first())), money(total))
+                                .arg(expectedOwn)
+                                .arg(expectedPartner);
+        }
         return;
     }
     outcome.TotalsChecked = true;

@@ -36,8 +36,7 @@ public:
         enum class InFlight { No, Stored, NotStored };
         InFlight KilledWhilePosting = InFlight::No;
         // Killed inside a close (after "closing") with one of B_Totalen and P_Totalen holding the new
-        // lines' split and the other not: the close was never acknowledged, so nothing is lost, but the two
-        // final totals disagree until the next close.
+        // lines' split and the other not: the two parts are written together, so this counts as lost too.
         bool TornSplit = false;
 
         // One line for a log: round, seed, delay, what the child did and anything wrong.
