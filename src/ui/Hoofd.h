@@ -184,6 +184,8 @@ private:
     bool m_closeFailed = false;
     // The user chose to leave without saving: the close writes nothing.
     bool m_discardChanges = false;
+    // The database may only be read: nothing can be edited, and neither commits nor the close write.
+    bool m_readOnly = false;
 };
 
 // The window of the most recent call.

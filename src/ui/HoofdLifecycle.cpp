@@ -7,7 +7,9 @@
 #include "platform/db/Table.h"
 #include "platform/sys/Exception.h"
 #include "platform/sys/HostWindow.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridInplaceEdit.h"
 #include "platform/ui/MessageBox.h"
 #include "ui/PageControl.h"
 
@@ -44,6 +46,22 @@ void finishPendingRow(TTable& table) {
     table.FlushBuffers();
 }
 
+// Whether the dataset behind a data-aware control still holds a row being edited.
+bool isPending(QWidget* control) {
+    if (auto* editor = qobject_cast<TDBGridInplaceEdit*>(control)) {
+        control = &editor->Grid();
+    }
+    TDataSource* source = nullptr;
+    if (auto* grid = qobject_cast<TDBGrid*>(control)) {
+        source = grid->DataSource();
+    } else if (auto* edit = qobject_cast<TDBEdit*>(control)) {
+        source = edit->DataSource();
+    }
+    const TDataSet* dataSet = source != nullptr ? source->DataSet() : nullptr;
+    return dataSet != nullptr &&
+           (dataSet->State() == TDataSetState::Edit || dataSet->State() == TDataSetState::Insert);
+}
+
 void closeIfOpen(TTable* table) {
     if (table->Active()) {
         table->Close();
@@ -58,6 +76,7 @@ void TFrm_Hoofd::FormShow(TForm&) {
     DBGrid_Alimentatie->SetDefaultRowHeight(20);
 
     m_tablesOpened = false;
+    m_readOnly = false;
     TDataModule1& dm = *DataModule1;
     try {
         for (TTable* table : {dm.Tbl_Belastingplichtige, dm.Tbl_Pga_Alimentatie, dm.Tbl_Pga_AlimentatieAlg,
@@ -82,6 +101,14 @@ void TFrm_Hoofd::FormShow(TForm&) {
             link.table->SetMasterFields(QStringLiteral("ID"));
         }
         m_tablesOpened = true;
+        if (!dm.Tbl_Pga_Alimentatie->CanModify()) {
+            m_readOnly = true;
+            DBGrid_Alimentatie->SetReadOnly(true);
+            ShowMessageBox(
+                TMsgKind::Warning,
+                QStringLiteral("De database kan alleen worden gelezen: u kunt de gegevens bekijken, "
+                               "maar niet wijzigen. Bij het sluiten wordt niets opgeslagen."));
+        }
         DBGrid_Alimentatie->setFocus();
         Memo_Alimentatie->setPlainText(
             HintLines(DBGrid_Alimentatie->SelectedIndex()).join(QLatin1Char('\n')));
@@ -110,7 +137,7 @@ void TFrm_Hoofd::HoldHostPosition(TForm&) {
 
 void TFrm_Hoofd::CommitOnSystemCommand(TForm&, TSystemCommand command, bool& allow) {
     const bool closing = command == TSystemCommand::Close;
-    if (closing && leaveWithoutSaving()) {
+    if (m_readOnly || (closing && leaveWithoutSaving())) {
         return;
     }
     try {
@@ -121,11 +148,18 @@ void TFrm_Hoofd::CommitOnSystemCommand(TForm&, TSystemCommand command, bool& all
         m_closeFailed = m_closeFailed || closing;
         return;
     }
-    CommitAndRecalculate(ActiveControl());
+    QWidget* const control = ActiveControl();
+    CommitAndRecalculate(control);
+    // The commit has reported why the row could not be posted: the close stops here instead of trying
+    // the same post again and reporting it twice.
+    if (closing && isPending(control)) {
+        allow = false;
+        m_closeFailed = true;
+    }
 }
 
 void TFrm_Hoofd::Afsluiten1Click() {
-    if (leaveWithoutSaving()) {
+    if (m_readOnly || leaveWithoutSaving()) {
         Close();
         return;
     }
@@ -157,7 +191,7 @@ void TFrm_Hoofd::FormClose(TForm&, TCloseAction&) {
         // window still closes and the host comes back.
         if (m_tablesOpened) {
             for (TTable* table : {dm.Tbl_Pga_Alimentatie, dm.Tbl_Pga_AlimentatieAlg, dm.Tbl_Totalen}) {
-                if (m_discardChanges) {
+                if (m_discardChanges || m_readOnly) {
                     table->Cancel();
                 } else {
                     // Whatever is still pending is posted before anything is written or closed: a post
@@ -166,7 +200,7 @@ void TFrm_Hoofd::FormClose(TForm&, TCloseAction&) {
                     finishPendingRow(*table);
                 }
             }
-            if (!m_discardChanges) {
+            if (!m_discardChanges && !m_readOnly) {
                 dm.WriteFinalTotals();
             }
         }

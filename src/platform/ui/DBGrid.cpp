@@ -586,7 +586,8 @@ void TDBGrid::placeEditor() {
 
 bool TDBGrid::canEdit() const {
     const TDataSet* dataSet = DataSet();
-    if (!(m_options & TDBGridOption::Editing) || m_readOnly || dataSet == nullptr || !dataSet->Active()) {
+    if (!(m_options & TDBGridOption::Editing) || m_readOnly || dataSet == nullptr || !dataSet->Active() ||
+        !dataSet->CanModify()) {
         return false;
     }
     if (m_selectedIndex < 0 || m_selectedIndex >= ColumnCount() || Column(m_selectedIndex).ReadOnly()) {
