@@ -5,6 +5,10 @@
 namespace {
 
 QString happened(const std::exception& error) {
+    if (dynamic_cast<const ERangeError*>(&error) != nullptr ||
+        dynamic_cast<const EOverflow*>(&error) != nullptr) {
+        return QStringLiteral("Een bedrag of totaal valt buiten het bereik van een geldbedrag");
+    }
     const auto* database = dynamic_cast<const EDatabaseError*>(&error);
     if (database == nullptr) {
         return QString();
@@ -38,6 +42,8 @@ QString undoneText(TUndone undone) {
         return QStringLiteral("de regel kan nu niet worden gewijzigd");
     case TUndone::TotalsNotUpdated:
         return QStringLiteral("de totalen zijn niet bijgewerkt");
+    case TUndone::NotClosed:
+        return QStringLiteral("het venster blijft open en de eindtotalen zijn niet opgeslagen");
     case TUndone::ChangeNotSaved:
         break;
     }

@@ -9,6 +9,7 @@ enum class TUndone {
     RowNotEditable,   // the row could not be taken into editing
     TotalsNotUpdated, // the category totals were not recomputed
     ChangeNotSaved,   // whatever the user was changing
+    NotClosed,        // the close stopped before the split was written
 };
 
 // One line for the user: what happened, in the module's words, and what was not saved, such as "De

@@ -25,6 +25,7 @@ class TAdvStatusBar;
 class TBevel;
 class TColumn;
 class TDBEdit;
+class Exception;
 class TDBGrid;
 class TPageControl;
 class TPanel;
@@ -176,6 +177,8 @@ private:
 
     // After a failed close, asks whether to leave without saving; true when the user chose to.
     bool leaveWithoutSaving();
+    // Tells the user once why a close failed and that the split was not written.
+    void reportFailedClose(const Exception& error);
 
     TErrorHandlerToken m_errorHandler = 0;
     bool m_tablesOpened = false;

@@ -3,6 +3,7 @@
 #include "data/CallContext.h"
 #include "data/Commits.h"
 #include "data/DataModule.h"
+#include "data/FailureText.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Exception.h"
@@ -149,7 +150,18 @@ void TFrm_Hoofd::CommitOnSystemCommand(TForm&, TSystemCommand command, bool& all
         return;
     }
     QWidget* const control = ActiveControl();
-    CommitAndRecalculate(control);
+    try {
+        CommitAndRecalculate(control);
+    } catch (const Exception& error) {
+        if (!closing) {
+            throw;
+        }
+        // The close does not go on: the next one offers to leave without saving.
+        allow = false;
+        m_closeFailed = true;
+        reportFailedClose(error);
+        return;
+    }
     // The commit has reported why the row could not be posted: the close stops here instead of trying
     // the same post again and reporting it twice.
     if (closing && isPending(control)) {
@@ -167,11 +179,23 @@ void TFrm_Hoofd::Afsluiten1Click() {
         NoEmptyRecord(DBGrid_Alimentatie);
         PostPendingTables();
         CommitAndRecalculate(ActiveControl());
+    } catch (const Exception& error) {
+        m_closeFailed = true;
+        reportFailedClose(error);
+        throw;
     } catch (...) {
         m_closeFailed = true;
         throw;
     }
     Close();
+}
+
+void TFrm_Hoofd::reportFailedClose(const Exception& error) {
+    // Said once, with what it means for the close; a failed post has said so itself.
+    if (dynamic_cast<const EAbort*>(&error) == nullptr && !error.Reported()) {
+        ShowMessageBox(TMsgKind::Error, ExplainedFailure(error, TUndone::NotClosed));
+        error.SetReported();
+    }
 }
 
 bool TFrm_Hoofd::leaveWithoutSaving() {
@@ -210,6 +234,11 @@ void TFrm_Hoofd::FormClose(TForm&, TCloseAction&) {
                               dm.Tbl_P_EindTotalen, dm.Tbl_Belastingplichtige}) {
             closeIfOpen(table);
         }
+    } catch (const Exception& error) {
+        m_closeFailed = true;
+        m_discardChanges = false;
+        reportFailedClose(error);
+        throw;
     } catch (...) {
         m_closeFailed = true;
         m_discardChanges = false;
