@@ -1,13 +1,15 @@
 // A host that calls the module once and behaves as a user who wants to get out: it waits for the window,
-// optionally types a new amount over the current payment line, then presses F12 until the window is gone,
+// optionally types a new amount over the current payment line, then closes it (with F12, or with the close
+// box) until the window is gone,
 // answering each message box with Enter and the question whether to leave without saving with "Ja". With
 // a file-size limit it first makes every further write of this process that would grow a file beyond the
 // limit fail, as a full disk would. It tells on standard output what the user saw.
 //
 // Usage: entry_fault_host <module> <taxpayer ID> <type an amount: 0|1> <file-size limit in bytes, 0: none>
+//                         <close by: f12|closebox>
 //
 // Output, one item a line: "box|<icon>|<text>" for each box (line breaks in the text as "\n"),
-// "shown|yes|no", "host hidden during the call|yes|no", "closes|<F12 presses>", "trapped|yes|no",
+// "shown|yes|no", "host hidden during the call|yes|no", "closes|<closes tried>", "trapped|yes|no",
 // "declarant|<code>", "host visible after|yes|no".
 #include "pga_alimentatie.h"
 
@@ -42,8 +44,9 @@ QString yesNo(bool value) {
 
 class User : public QObject {
 public:
-    User(const QWidget& host, bool typeAmount, rlim_t sizeLimit)
-        : m_host(host), m_typeAmount(typeAmount), m_sizeLimit(sizeLimit), m_deadline(30000) {}
+    User(const QWidget& host, bool typeAmount, rlim_t sizeLimit, bool closeBox)
+        : m_host(host), m_typeAmount(typeAmount), m_sizeLimit(sizeLimit), m_closeBox(closeBox),
+          m_deadline(30000) {}
 
     void Start() {
         QTimer::singleShot(0, this, [this] { poll(); });
@@ -132,13 +135,20 @@ private:
         }
         if (Closes < kMaxCloses) {
             ++Closes;
-            QTest::keyClick(target, Qt::Key_F12);
+            if (m_closeBox) {
+                // What the window system delivers for a click on the close box: a close event the
+                // window's own code did not start.
+                window->close();
+            } else {
+                QTest::keyClick(target, Qt::Key_F12);
+            }
         }
     }
 
     const QWidget& m_host;
     bool m_typeAmount;
     rlim_t m_sizeLimit;
+    bool m_closeBox;
     QDeadlineTimer m_deadline;
     bool m_running = true;
     int m_waitsForFocus = 0;
@@ -147,9 +157,11 @@ private:
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s <module> <taxpayer ID> <type an amount: 0|1> <file-size limit>\n",
-                     argv[0]);
+    if (argc != 6) {
+        std::fprintf(
+            stderr,
+            "usage: %s <module> <taxpayer ID> <type an amount: 0|1> <file-size limit> <f12|closebox>\n",
+            argv[0]);
         return 2;
     }
     QApplication application(argc, argv);
@@ -171,7 +183,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "the host window was not shown\n");
         return 1;
     }
-    User user(host, std::atoi(argv[3]) != 0, rlim_t(std::strtoull(argv[4], nullptr, 10)));
+    User user(host, std::atoi(argv[3]) != 0, rlim_t(std::strtoull(argv[4], nullptr, 10)),
+              qstrcmp(argv[5], "closebox") == 0);
     user.Start();
     int32_t declarant = -7;
     entry(0, int32_t(std::atoi(argv[2])), quintptr(host.winId()), TPgaPlacement{20, 10, 800, 600},

@@ -69,7 +69,7 @@ private Q_SLOTS:
 private:
     static QStringList dump(TestEnvironment& env, const QStringList& tables = kTables,
                             const QString& where = {});
-    static Seen call(bool typeAmount, quint64 sizeLimit, QString& failure);
+    static Seen call(bool typeAmount, quint64 sizeLimit, bool closeBox, QString& failure);
 };
 
 QStringList ReliabilityTest::dump(TestEnvironment& env, const QStringList& tables, const QString& where) {
@@ -91,11 +91,12 @@ QStringList ReliabilityTest::dump(TestEnvironment& env, const QStringList& table
     return result;
 }
 
-Seen ReliabilityTest::call(bool typeAmount, quint64 sizeLimit, QString& failure) {
+Seen ReliabilityTest::call(bool typeAmount, quint64 sizeLimit, bool closeBox, QString& failure) {
     QProcess host;
     host.start(QStringLiteral(PGA_FAULT_HOST_PATH),
                {QStringLiteral(PGA_MODULE_PATH), QStringLiteral("1"),
-                typeAmount ? QStringLiteral("1") : QStringLiteral("0"), QString::number(sizeLimit)});
+                typeAmount ? QStringLiteral("1") : QStringLiteral("0"), QString::number(sizeLimit),
+                closeBox ? QStringLiteral("closebox") : QStringLiteral("f12")});
     Seen seen;
     if (!host.waitForFinished(90000)) {
         host.kill();
@@ -130,50 +131,66 @@ void ReliabilityTest::aUserCanAlwaysLeave_data() {
     // them (2 warning, 3 error, 4 question).
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<Stored>("stored");
+    QTest::addColumn<bool>("closeBox"); // the user closes with the close box, else with F12
 
     const QString question = QStringLiteral("4|Wijzigingen niet opslaan en sluiten?");
     const QString openFailed = QStringLiteral("3|Fout bij openen tabellen \n\r");
     const QString readOnly = QStringLiteral("2|De database kan alleen worden gelezen");
     const QString notSaved = QStringLiteral("3|Fout bij opslaan (Alimentatie)/Pga \n");
-
-    QTest::newRow("no fault") << Fault::None << true << QStringList() << Stored::LineAndSplit;
-    QTest::newRow("read-only file") << Fault::ReadOnlyFile << true << QStringList{readOnly}
-                                    << Stored::Nothing;
-    QTest::newRow("read-only folder")
-        << Fault::ReadOnlyFolder << true << QStringList{readOnly} << Stored::Nothing;
-    QTest::newRow("full disk")
-        << Fault::FullDisk << true
-        << QStringList{notSaved +
-                           QStringLiteral("De database kan niet worden gelezen of geschreven; de regel is "
-                                          "niet opgeslagen.\n"),
-                       question}
-        << Stored::Nothing;
-    QTest::newRow("locked by another connection")
-        << Fault::Locked << true
-        << QStringList{notSaved + QStringLiteral("De database wordt door een andere gebruiker bijgewerkt; de "
-                                                 "regel is niet opgeslagen.\n"),
-                       question}
-        << Stored::Nothing;
-    QTest::newRow("missing table") << Fault::MissingTable << true << QStringList{openFailed}
-                                   << Stored::Nothing;
-    QTest::newRow("missing column") << Fault::MissingColumn << true << QStringList{openFailed}
-                                    << Stored::Nothing;
-    QTest::newRow("corrupt file") << Fault::CorruptFile << true << QStringList{openFailed} << Stored::Nothing;
-    QTest::newRow("bad alias") << Fault::BadAlias << true << QStringList{openFailed} << Stored::Nothing;
-    // Shown once as "####" with a box after the paint; the close cannot sum the lines into the totals.
+    // The close cannot sum the lines into the totals.
     const QString outOfRange =
-        QStringLiteral("Een bedrag of totaal valt buiten het bereik van een geldbedrag; "
+        QStringLiteral("3|Een bedrag of totaal valt buiten het bereik van een geldbedrag; "
                        "het venster blijft open en de eindtotalen zijn niet opgeslagen.\n");
-    QTest::newRow("amount beyond the money range")
-        << Fault::AmountOutOfRange << false
-        << QStringList{QStringLiteral("3|4e+18 is outside the range of a money amount"),
-                       QStringLiteral("3|") + outOfRange, question}
-        << Stored::LineWithoutSplit;
-    QTest::newRow("category totals beyond the money range")
-        << Fault::TotalsOutOfRange << true << QStringList{QStringLiteral("3|") + outOfRange, question}
-        << Stored::LineWithoutSplit;
-    QTest::newRow("current line with text not valid UTF-8")
-        << Fault::NotUtf8Text << true << QStringList() << Stored::LineAndSplit;
+    struct Case {
+        const char* name;
+        Fault fault;
+        bool typeAmount;
+        QStringList boxes;
+        Stored stored;
+    };
+    const QList<Case> cases{
+        {"no fault", Fault::None, true, {}, Stored::LineAndSplit},
+        {"read-only file", Fault::ReadOnlyFile, true, {readOnly}, Stored::Nothing},
+        {"read-only folder", Fault::ReadOnlyFolder, true, {readOnly}, Stored::Nothing},
+        {"full disk",
+         Fault::FullDisk,
+         true,
+         {notSaved + QStringLiteral("De database kan niet worden gelezen of geschreven; de regel is niet "
+                                    "opgeslagen.\n"),
+          question},
+         Stored::Nothing},
+        {"locked by another connection",
+         Fault::Locked,
+         true,
+         {notSaved +
+              QStringLiteral("De database wordt door een andere gebruiker bijgewerkt; de regel is niet "
+                             "opgeslagen.\n"),
+          question},
+         Stored::Nothing},
+        {"missing table", Fault::MissingTable, true, {openFailed}, Stored::Nothing},
+        {"missing column", Fault::MissingColumn, true, {openFailed}, Stored::Nothing},
+        {"corrupt file", Fault::CorruptFile, true, {openFailed}, Stored::Nothing},
+        {"bad alias", Fault::BadAlias, true, {openFailed}, Stored::Nothing},
+        // Shown as "####", with one box after the paint.
+        {"amount beyond the money range",
+         Fault::AmountOutOfRange,
+         false,
+         {QStringLiteral("3|4e+18 is outside the range of a money amount"), outOfRange, question},
+         Stored::LineWithoutSplit},
+        {"category totals beyond the money range",
+         Fault::TotalsOutOfRange,
+         true,
+         {outOfRange, question},
+         Stored::LineWithoutSplit},
+        {"current line with text not valid UTF-8", Fault::NotUtf8Text, true, {}, Stored::LineAndSplit},
+    };
+    for (const Case& c : cases) {
+        for (const bool closeBox : {false, true}) {
+            QTest::newRow(qPrintable(QLatin1String(c.name) +
+                                     (closeBox ? QLatin1String(", close box") : QLatin1String(", F12"))))
+                << c.fault << c.typeAmount << c.boxes << c.stored << closeBox;
+        }
+    }
 }
 
 void ReliabilityTest::aUserCanAlwaysLeave() {
@@ -181,6 +198,7 @@ void ReliabilityTest::aUserCanAlwaysLeave() {
     QFETCH(bool, typeAmount);
     QFETCH(QStringList, boxes);
     QFETCH(Stored, stored);
+    QFETCH(bool, closeBox);
 
     TestEnvironment env;
     QString restorePermissionsOf;
@@ -272,7 +290,7 @@ void ReliabilityTest::aUserCanAlwaysLeave() {
     }
 
     QString failure;
-    const Seen seen = call(typeAmount, sizeLimit, failure);
+    const Seen seen = call(typeAmount, sizeLimit, closeBox, failure);
 
     if (fault == Fault::Locked) {
         env.Exec(QStringLiteral("ROLLBACK"));

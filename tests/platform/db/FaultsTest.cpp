@@ -7,9 +7,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 
 class FaultsTest : public QObject {
     Q_OBJECT
@@ -22,6 +25,7 @@ private slots:
     void readOnlyDatabase_data();
     void readOnlyDatabase();
     void lockedDatabase();
+    void aCheckpointThatCannotGrowTheFileIsNoFailedSave();
 };
 
 void FaultsTest::openFails_data() {
@@ -209,6 +213,50 @@ void FaultsTest::lockedDatabase() {
     QCOMPARE(attempts, 1);
     QCOMPARE(env.Scalar(QStringLiteral("SELECT CORRESP_NAAM FROM Belplichtige")).toString(),
              QStringLiteral("Derde"));
+}
+
+// The post is committed in the log; moving it into the database file needs the file to grow, which a
+// file-size limit (as a full disk) refuses. The save still has what was committed, and says so.
+void FaultsTest::aCheckpointThatCannotGrowTheFileIsNoFailedSave() {
+    DbTestEnv env;
+    env.CreateStandardTables();
+    env.AddTaxpayer(1, QStringLiteral("Een"));
+    // A large file with an empty log: the log's few pages then stay below the limit, the file's new ones
+    // do not.
+    env.Exec(QStringLiteral("CREATE TABLE Ballast (B BLOB)"));
+    env.Exec(QStringLiteral("INSERT INTO Ballast VALUES (randomblob(400000))"));
+    env.Scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const qint64 size = QFileInfo(env.DatabaseFile()).size();
+    QVERIFY(size > 400000);
+
+    auto table = DbTestEnv::Taxpayers();
+    table->Open();
+    TQuery grow(nullptr, QStringLiteral("Qry"));
+    grow.SetDatabaseName(QLatin1String(DbTestEnv::Alias));
+    grow.SQL() << QStringLiteral("INSERT INTO Ballast VALUES (randomblob(8000))");
+
+    rlimit limit{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlim_t unlimited = limit.rlim_cur;
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = rlim_t(size);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    bool failed = false;
+    QString failure;
+    try {
+        grow.ExecSQL();
+        table->FlushBuffers();
+    } catch (const EDatabaseError& error) {
+        failed = true;
+        failure = error.Message();
+    }
+    limit.rlim_cur = unlimited;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previousSignal);
+    QVERIFY2(!failed, qPrintable(failure));
+    // The file did not grow: the checkpoint really could not run.
+    QCOMPARE(QFileInfo(env.DatabaseFile()).size(), size);
+    QCOMPARE(env.Scalar(QStringLiteral("SELECT count(*) FROM Ballast")).toInt(), 2);
 }
 
 QTEST_GUILESS_MAIN(FaultsTest)
