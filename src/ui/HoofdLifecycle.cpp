@@ -105,6 +105,7 @@ void TFrm_Hoofd::FormShow(TForm&) {
         if (!dm.Tbl_Pga_Alimentatie->CanModify()) {
             m_readOnly = true;
             DBGrid_Alimentatie->SetReadOnly(true);
+            Nieuw1->setEnabled(false);
             ShowMessageBox(
                 TMsgKind::Warning,
                 QStringLiteral("De database kan alleen worden gelezen: u kunt de gegevens bekijken, "
