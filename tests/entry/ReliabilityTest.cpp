@@ -1,6 +1,7 @@
 // Faults of the database, of stored values and of settings, each met by a user who only wants to get out:
 // a host process calls the built module, types a new amount over the current line where the row says so,
-// and presses F12 until the window is gone (answering every box, and "Ja" to leaving without saving).
+// and closes the window with F12 or the close box until it is gone (answering every box, and "Ja" to
+// leaving without saving).
 // Each row checks what the user was shown, that the call returned and gave the host back, and that the
 // database holds exactly what was acknowledged: the typed amount and the split where the close succeeded
 // in saving, and otherwise what it held before.
@@ -28,6 +29,7 @@ enum class Fault {
     AmountOutOfRange,
     TotalsOutOfRange,
     NotUtf8Text,
+    WindowSettings, // the values of the row's windowInfo in the registry's WindowInfo
 };
 
 // The line the host's user changes: taxpayer 1's last one, 840.25 in the demo.
@@ -131,7 +133,8 @@ void ReliabilityTest::aUserCanAlwaysLeave_data() {
     // them (2 warning, 3 error, 4 question).
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<Stored>("stored");
-    QTest::addColumn<bool>("closeBox"); // the user closes with the close box, else with F12
+    QTest::addColumn<bool>("closeBox");      // the user closes with the close box, else with F12
+    QTest::addColumn<QString>("windowInfo"); // "Name=value;..." for Fault::WindowSettings
 
     const QString question = QStringLiteral("4|Wijzigingen niet opslaan en sluiten?");
     const QString openFailed = QStringLiteral("3|Fout bij openen tabellen \n\r");
@@ -147,6 +150,8 @@ void ReliabilityTest::aUserCanAlwaysLeave_data() {
         bool typeAmount;
         QStringList boxes;
         Stored stored;
+        QString windowInfo = {};
+        bool bothCloses = true; // else F12 only
     };
     const QList<Case> cases{
         {"no fault", Fault::None, true, {}, Stored::LineAndSplit},
@@ -183,12 +188,37 @@ void ReliabilityTest::aUserCanAlwaysLeave_data() {
          {outOfRange, question},
          Stored::LineWithoutSplit},
         {"current line with text not valid UTF-8", Fault::NotUtf8Text, true, {}, Stored::LineAndSplit},
+        // Window settings that a call survives as it is; a negative width is not among them yet.
+        {"height 999999",
+         Fault::WindowSettings,
+         true,
+         {},
+         Stored::LineAndSplit,
+         QStringLiteral("Height=999999"),
+         false},
+        {"left abc",
+         Fault::WindowSettings,
+         true,
+         {QStringLiteral("3|Invalid data type for 'Left'")},
+         Stored::LineAndSplit,
+         QStringLiteral("Left=abc"),
+         false},
+        {"tab height 40000",
+         Fault::WindowSettings,
+         true,
+         {QStringLiteral("3|Range check error")},
+         Stored::LineAndSplit,
+         QStringLiteral("TabHeight=40000"),
+         false},
     };
     for (const Case& c : cases) {
         for (const bool closeBox : {false, true}) {
+            if (closeBox && !c.bothCloses) {
+                continue;
+            }
             QTest::newRow(qPrintable(QLatin1String(c.name) +
                                      (closeBox ? QLatin1String(", close box") : QLatin1String(", F12"))))
-                << c.fault << c.typeAmount << c.boxes << c.stored << closeBox;
+                << c.fault << c.typeAmount << c.boxes << c.stored << closeBox << c.windowInfo;
         }
     }
 }
@@ -199,6 +229,7 @@ void ReliabilityTest::aUserCanAlwaysLeave() {
     QFETCH(QStringList, boxes);
     QFETCH(Stored, stored);
     QFETCH(bool, closeBox);
+    QFETCH(QString, windowInfo);
 
     TestEnvironment env;
     QString restorePermissionsOf;
@@ -220,6 +251,14 @@ void ReliabilityTest::aUserCanAlwaysLeave() {
         break;
     case Fault::CorruptFile:
         break;
+    case Fault::WindowSettings: {
+        QList<std::pair<QString, QString>> values;
+        for (const QString& item : windowInfo.split(QLatin1Char(';'))) {
+            values.append({item.section(QLatin1Char('='), 0, 0), item.section(QLatin1Char('='), 1)});
+        }
+        env.WriteWindowInfo(values);
+        break;
+    }
     case Fault::AmountOutOfRange:
         env.Exec(QStringLiteral("INSERT INTO Pga_Alimentatie (ID, CAT, OMSCHRIJVING, BEDRAG, AANGEVER) "
                                 "VALUES (1, '5', 'Te groot', 4e18, '1')"));
