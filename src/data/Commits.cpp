@@ -1,6 +1,7 @@
 #include "Commits.h"
 
 #include "data/DataModule.h"
+#include "data/FailureText.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Exception.h"
@@ -63,7 +64,9 @@ void NoEmptyRecord(QWidget* control) {
     } catch (const EAbort&) {
         throw;
     } catch (const Exception& error) {
-        ShowMessageBox(TMsgKind::Warning, QStringLiteral("Fout in NoEmptyRecord\n") + error.Message());
+        if (!error.Reported()) {
+            ShowMessageBox(TMsgKind::Warning, QStringLiteral("Fout in NoEmptyRecord\n") + error.Message());
+        }
         Abort();
     }
 }
@@ -93,7 +96,11 @@ void CommitControlDataSet(QWidget* control, bool post, QString& name) {
     } catch (const EAbort&) {
         throw;
     } catch (const Exception& error) {
-        ShowMessageBox(TMsgKind::Warning, QStringLiteral("Fout: \n") + error.Message());
+        // A failed post has said so itself already.
+        if (!error.Reported()) {
+            ShowMessageBox(TMsgKind::Warning,
+                           QStringLiteral("Fout: \n") + ExplainedFailure(error, TUndone::ChangeNotSaved));
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "DataModule.h"
 
 #include "data/CallContext.h"
+#include "data/FailureText.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -214,16 +215,24 @@ void TDataModule1::DtSrc_AlimentatieAlgStateChange(TDataSource&) {
     ShowDataSetState(DataModuleView::StatusBar::Aandeel, *Tbl_Pga_AlimentatieAlg);
 }
 
-void TDataModule1::Tbl_Pga_AlimentatiePostError(TDataSet&, EDatabaseError&, TDataAction&) {
-    ShowMessageBox(TMsgKind::Error, QStringLiteral("Fout bij opslaan (Alimentatie)/Pga "));
+// Each of the three says why and what was not saved; the error then goes on as reported, so that whoever
+// receives it next shows no second box for the same failure.
+void TDataModule1::Tbl_Pga_AlimentatiePostError(TDataSet&, EDatabaseError& error, TDataAction&) {
+    ShowMessageBox(TMsgKind::Error, QStringLiteral("Fout bij opslaan (Alimentatie)/Pga \n") +
+                                        ExplainedFailure(error, TUndone::RowNotSaved));
+    error.SetReported();
 }
 
 void TDataModule1::Tbl_Pga_AlimentatieAlgPostError(TDataSet&, EDatabaseError& error, TDataAction&) {
-    ShowMessageBox(TMsgKind::Plain, error.Message() + QStringLiteral(" posterror"));
+    ShowMessageBox(TMsgKind::Plain,
+                   ExplainedFailure(error, TUndone::RowNotSaved) + QStringLiteral(" posterror"));
+    error.SetReported();
 }
 
-void TDataModule1::Tbl_Pga_AlimentatieAlgEditError(TDataSet&, EDatabaseError&, TDataAction&) {
-    ShowMessageBox(TMsgKind::Plain, QStringLiteral("edit fout"));
+void TDataModule1::Tbl_Pga_AlimentatieAlgEditError(TDataSet&, EDatabaseError& error, TDataAction&) {
+    ShowMessageBox(TMsgKind::Plain,
+                   QStringLiteral("edit fout\n") + ExplainedFailure(error, TUndone::RowNotEditable));
+    error.SetReported();
 }
 
 void TDataModule1::Tbl_TotalenCalcFields(TDataSet& dataSet) {

@@ -1,6 +1,7 @@
 // The category totals of Tot_Pga and the split of the grand total between taxpayer and partner.
 #include "DataModule.h"
 #include "data/CallContext.h"
+#include "data/FailureText.h"
 #include "platform/db/DriverError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
@@ -129,6 +130,10 @@ QStringList TDataModule1::CategoryTotalStatements() {
 }
 
 void TDataModule1::ComputeCategoryTotals() {
+    // A database that may only be read keeps the totals it has.
+    if (!Tbl_Totalen->CanModify()) {
+        return;
+    }
     // Without a row there are no stored totals to be current: the lines are summed into a new one.
     const bool rowMissing = totalsRowMissing(*Tbl_Totalen);
     if (TotalsCurrent && !rowMissing) {
@@ -159,7 +164,10 @@ void TDataModule1::ComputeCategoryTotals() {
     } catch (const EAbort&) {
         throw;
     } catch (const Exception& error) {
-        ShowMessageBox(TMsgKind::Error, QStringLiteral("Fout in berekening Alimentatie\n") + error.Message());
+        if (!error.Reported()) {
+            ShowMessageBox(TMsgKind::Error, QStringLiteral("Fout in berekening Alimentatie\n") +
+                                                ExplainedFailure(error, TUndone::TotalsNotUpdated));
+        }
     }
     // Also after a failure: show what is stored now, and do not retry until the lines change again.
     Tbl_Totalen->Refresh();

@@ -22,6 +22,7 @@ class QLabel;
 class QTabWidget;
 class QToolButton;
 class QWidget;
+class Exception;
 class TAdvStatusBar;
 class TBevel;
 class TColumn;
@@ -177,6 +178,8 @@ private:
 
     // After a failed close, asks whether to leave without saving; true when the user chose to.
     bool leaveWithoutSaving();
+    // Tells the user once why a close failed and that the split was not written.
+    void reportFailedClose(const Exception& error);
 
     TErrorHandlerToken m_errorHandler = 0;
     bool m_tablesOpened = false;
@@ -188,6 +191,8 @@ private:
     // The window's design size on this screen (or the screen's available area, where that is smaller):
     // the smallest its settings or the host's place can make it.
     QSize m_smallestUsableSize;
+    // The database may only be read: nothing can be edited, and neither commits nor the close write.
+    bool m_readOnly = false;
 };
 
 // The window of the most recent call.

@@ -1,10 +1,12 @@
 // Field highlighting and the window's error handler, which throws away a typed value that cannot be
 // stored instead of showing a message.
 #include "Hoofd.h"
+#include "data/FailureText.h"
 #include "platform/db/Field.h"
 #include "platform/sys/Exception.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/MessageBox.h"
 #include "support/KeyFilters.h"
 #include "ui/PageControl.h"
 
@@ -46,9 +48,17 @@ void TFrm_Hoofd::DBEdit4KeyPress(TDBEdit&, QChar& key) {
 }
 
 void TFrm_Hoofd::HandleWindowError(QObject*, const std::exception& error) {
-    if (!RecoverInputError(error)) {
-        ShowStandardErrorBox(error);
+    if (RecoverInputError(error)) {
+        return;
     }
+    // A database failure says in the module's words what happened and what was not saved, before the
+    // engine's text.
+    if (dynamic_cast<const EDatabaseError*>(&error) != nullptr) {
+        ShowMessageBox(TMsgKind::Error, FailureText(error, TUndone::ChangeNotSaved) + QLatin1Char('\n') +
+                                            StandardErrorText(error));
+        return;
+    }
+    ShowStandardErrorBox(error);
 }
 
 bool TFrm_Hoofd::RecoverInputError(const std::exception& error) {

@@ -68,7 +68,7 @@ void TFrm_Hoofd::FormKeyDown(TForm&, int& key, Qt::KeyboardModifiers) {
         key = 0;
         break;
     case Qt::Key_Delete:
-        if (PageControl1->currentIndex() != 0) {
+        if (PageControl1->currentIndex() != 0 || m_readOnly) {
             break;
         }
         key = 0;

@@ -3,12 +3,15 @@
 #include "data/CallContext.h"
 #include "data/Commits.h"
 #include "data/DataModule.h"
+#include "data/FailureText.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Exception.h"
 #include "platform/sys/HostWindow.h"
 #include "platform/sys/Screen.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridInplaceEdit.h"
 #include "platform/ui/MessageBox.h"
 #include "ui/PageControl.h"
 
@@ -45,6 +48,22 @@ void finishPendingRow(TTable& table) {
     table.FlushBuffers();
 }
 
+// Whether the dataset behind a data-aware control still holds a row being edited.
+bool isPending(QWidget* control) {
+    if (auto* editor = qobject_cast<TDBGridInplaceEdit*>(control)) {
+        control = &editor->Grid();
+    }
+    TDataSource* source = nullptr;
+    if (auto* grid = qobject_cast<TDBGrid*>(control)) {
+        source = grid->DataSource();
+    } else if (auto* edit = qobject_cast<TDBEdit*>(control)) {
+        source = edit->DataSource();
+    }
+    const TDataSet* dataSet = source != nullptr ? source->DataSet() : nullptr;
+    return dataSet != nullptr &&
+           (dataSet->State() == TDataSetState::Edit || dataSet->State() == TDataSetState::Insert);
+}
+
 void closeIfOpen(TTable* table) {
     if (table->Active()) {
         table->Close();
@@ -59,6 +78,7 @@ void TFrm_Hoofd::FormShow(TForm&) {
     DBGrid_Alimentatie->SetDefaultRowHeight(20);
 
     m_tablesOpened = false;
+    m_readOnly = false;
     TDataModule1& dm = *DataModule1;
     try {
         for (TTable* table : {dm.Tbl_Belastingplichtige, dm.Tbl_Pga_Alimentatie, dm.Tbl_Pga_AlimentatieAlg,
@@ -83,6 +103,15 @@ void TFrm_Hoofd::FormShow(TForm&) {
             link.table->SetMasterFields(QStringLiteral("ID"));
         }
         m_tablesOpened = true;
+        if (!dm.Tbl_Pga_Alimentatie->CanModify()) {
+            m_readOnly = true;
+            DBGrid_Alimentatie->SetReadOnly(true);
+            Nieuw1->setEnabled(false);
+            ShowMessageBox(
+                TMsgKind::Warning,
+                QStringLiteral("De database kan alleen worden gelezen: u kunt de gegevens bekijken, "
+                               "maar niet wijzigen. Bij het sluiten wordt niets opgeslagen."));
+        }
         DBGrid_Alimentatie->setFocus();
         Memo_Alimentatie->setPlainText(
             HintLines(DBGrid_Alimentatie->SelectedIndex()).join(QLatin1Char('\n')));
@@ -122,7 +151,7 @@ void TFrm_Hoofd::HoldHostPosition(TForm&) {
 
 void TFrm_Hoofd::CommitOnSystemCommand(TForm&, TSystemCommand command, bool& allow) {
     const bool closing = command == TSystemCommand::Close;
-    if (closing && leaveWithoutSaving()) {
+    if (m_readOnly || (closing && leaveWithoutSaving())) {
         return;
     }
     try {
@@ -133,11 +162,29 @@ void TFrm_Hoofd::CommitOnSystemCommand(TForm&, TSystemCommand command, bool& all
         m_closeFailed = m_closeFailed || closing;
         return;
     }
-    CommitAndRecalculate(ActiveControl());
+    QWidget* const control = ActiveControl();
+    try {
+        CommitAndRecalculate(control);
+    } catch (const Exception& error) {
+        if (!closing) {
+            throw;
+        }
+        // The close does not go on: the next one offers to leave without saving.
+        allow = false;
+        m_closeFailed = true;
+        reportFailedClose(error);
+        return;
+    }
+    // The commit has reported why the row could not be posted: the close stops here instead of trying
+    // the same post again and reporting it twice.
+    if (closing && isPending(control)) {
+        allow = false;
+        m_closeFailed = true;
+    }
 }
 
 void TFrm_Hoofd::Afsluiten1Click() {
-    if (leaveWithoutSaving()) {
+    if (m_readOnly || leaveWithoutSaving()) {
         Close();
         return;
     }
@@ -145,11 +192,23 @@ void TFrm_Hoofd::Afsluiten1Click() {
         NoEmptyRecord(DBGrid_Alimentatie);
         PostPendingTables();
         CommitAndRecalculate(ActiveControl());
+    } catch (const Exception& error) {
+        m_closeFailed = true;
+        reportFailedClose(error);
+        throw;
     } catch (...) {
         m_closeFailed = true;
         throw;
     }
     Close();
+}
+
+void TFrm_Hoofd::reportFailedClose(const Exception& error) {
+    // Said once, with what it means for the close; a failed post has said so itself.
+    if (dynamic_cast<const EAbort*>(&error) == nullptr && !error.Reported()) {
+        ShowMessageBox(TMsgKind::Error, ExplainedFailure(error, TUndone::NotClosed));
+        error.SetReported();
+    }
 }
 
 bool TFrm_Hoofd::leaveWithoutSaving() {
@@ -169,7 +228,7 @@ void TFrm_Hoofd::FormClose(TForm&, TCloseAction&) {
         // window still closes and the host comes back.
         if (m_tablesOpened) {
             for (TTable* table : {dm.Tbl_Pga_Alimentatie, dm.Tbl_Pga_AlimentatieAlg, dm.Tbl_Totalen}) {
-                if (m_discardChanges) {
+                if (m_discardChanges || m_readOnly) {
                     table->Cancel();
                 } else {
                     // Whatever is still pending is posted before anything is written or closed: a post
@@ -178,7 +237,7 @@ void TFrm_Hoofd::FormClose(TForm&, TCloseAction&) {
                     finishPendingRow(*table);
                 }
             }
-            if (!m_discardChanges) {
+            if (!m_discardChanges && !m_readOnly) {
                 dm.WriteFinalTotals();
             }
         }
@@ -188,6 +247,11 @@ void TFrm_Hoofd::FormClose(TForm&, TCloseAction&) {
                               dm.Tbl_P_EindTotalen, dm.Tbl_Belastingplichtige}) {
             closeIfOpen(table);
         }
+    } catch (const Exception& error) {
+        m_closeFailed = true;
+        m_discardChanges = false;
+        reportFailedClose(error);
+        throw;
     } catch (...) {
         m_closeFailed = true;
         m_discardChanges = false;

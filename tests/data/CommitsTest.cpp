@@ -49,6 +49,7 @@ private Q_SLOTS:
     void commitOfTheShareFieldDoesNotRecompute();
     void commitLeavesOtherControlsAlone();
     void commitOnAnEmptyDatasetStoresNothing();
+    void commitErrorIsReportedAndTheCallerGoesOn_data();
     void commitErrorIsReportedAndTheCallerGoesOn();
     void failingPostStopsPostPendingTables();
 };
@@ -150,23 +151,46 @@ void CommitsTest::commitOnAnEmptyDatasetStoresNothing() {
              0);
 }
 
+void CommitsTest::commitErrorIsReportedAndTheCallerGoesOn_data() {
+    QTest::addColumn<QString>("fault"); // a statement run behind the module's back
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("engine");
+    // The post's own box says it; the commit adds no second one.
+    QTest::newRow("post refused")
+        << QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Pga_Alimentatie "
+                          "BEGIN SELECT RAISE(ABORT, 'regel op slot'); END")
+        << int(TMsgKind::Error)
+        << QStringLiteral("Fout bij opslaan (Alimentatie)/Pga \nDe database meldt een fout; de regel is niet "
+                          "opgeslagen.\n")
+        << QStringLiteral("regel op slot");
+    // The current line cannot be taken into editing: the commit reports it.
+    QTest::newRow("line deleted by another user")
+        << QStringLiteral("DELETE FROM Pga_Alimentatie WHERE ID = 1") << int(TMsgKind::Warning)
+        << QStringLiteral(
+               "Fout: \nEen andere gebruiker heeft de regel intussen verwijderd; de wijziging is niet "
+               "opgeslagen.\n")
+        << QStringLiteral("Record deleted by another user");
+}
+
 void CommitsTest::commitErrorIsReportedAndTheCallerGoesOn() {
+    QFETCH(QString, fault);
+    QFETCH(int, kind);
+    QFETCH(QString, start);
+    QFETCH(QString, engine);
     TestEnvironment env;
-    env.Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Pga_Alimentatie "
-                            "BEGIN SELECT RAISE(ABORT, 'regel op slot'); END"));
     TDataModule1 dm;
     DataModule1 = &dm;
     OpenForTaxpayer(dm, 1);
+    env.Exec(fault);
     Controls controls(dm);
     TotalsCurrent = true;
     CommitAndRecalculate(&controls.grid); // does not throw
-    const QStringList texts = env.MessageBoxes().Texts();
-    QCOMPARE(texts.size(), 2);
-    QCOMPARE(texts.at(0), QStringLiteral("Fout bij opslaan (Alimentatie)/Pga "));
-    QVERIFY2(texts.at(1).startsWith(QStringLiteral("Fout: \n")) &&
-                 texts.at(1).contains(QStringLiteral("regel op slot")),
-             qPrintable(texts.at(1)));
-    QCOMPARE(env.MessageBoxes().Boxes().at(1).Kind, TMsgKind::Warning);
+    const QList<RecordedBox> boxes = env.MessageBoxes().Boxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(int(boxes.at(0).Kind), kind);
+    QVERIFY2(boxes.at(0).Text.startsWith(start) && boxes.at(0).Text.contains(engine),
+             qPrintable(boxes.at(0).Text));
     // No name came back, so nothing was recomputed.
     QCOMPARE(env.ReadValue(QStringLiteral("SELECT ALIMENTATIE FROM Tot_Pga WHERE ID = 1")).toDouble(),
              14290.75);

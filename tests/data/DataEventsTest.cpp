@@ -196,7 +196,12 @@ void DataEventsTest::postErrorOfAPaymentLine() {
     QCOMPARE(dm.Tbl_Pga_Alimentatie->State(), TDataSetState::Insert);
     QCOMPARE(env.MessageBoxes().Boxes().size(), 1);
     QCOMPARE(env.MessageBoxes().Boxes().first().Kind, TMsgKind::Error);
-    QCOMPARE(env.MessageBoxes().Boxes().first().Text, QStringLiteral("Fout bij opslaan (Alimentatie)/Pga "));
+    // The fixed text, why in the module's words and what was not saved, then the engine's text.
+    QCOMPARE(
+        env.MessageBoxes().Boxes().first().Text,
+        QStringLiteral("Fout bij opslaan (Alimentatie)/Pga \nDe database meldt een fout; de regel is niet "
+                       "opgeslagen.\nTbl_Pga_Alimentatie: Cannot add a row to table 'Pga_Alimentatie': "
+                       "regel geweigerd (Unable to fetch row)"));
     QCOMPARE(env.ReadValue(QStringLiteral("SELECT COUNT(*) FROM Pga_Alimentatie WHERE ID = 1")).toInt(), 5);
 }
 
@@ -214,6 +219,9 @@ void DataEventsTest::postErrorOfTheGeneralRow() {
     const RecordedBox box = env.MessageBoxes().Boxes().first();
     QCOMPARE(box.Kind, TMsgKind::Plain);
     QVERIFY2(box.Text.endsWith(QStringLiteral(" posterror")), qPrintable(box.Text));
+    QVERIFY2(
+        box.Text.startsWith(QStringLiteral("De database meldt een fout; de regel is niet opgeslagen.\n")),
+        qPrintable(box.Text));
     QVERIFY2(box.Text.contains(QStringLiteral("algemeen geweigerd")), qPrintable(box.Text));
 }
 
@@ -225,7 +233,11 @@ void DataEventsTest::editErrorOfTheGeneralRow() {
     env.Exec(QStringLiteral("DELETE FROM Pga_AlimentatieAlg WHERE ID = 1"));
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, dm.Tbl_Pga_AlimentatieAlg->Edit());
     QCOMPARE(dm.Tbl_Pga_AlimentatieAlg->State(), TDataSetState::Browse);
-    QCOMPARE(env.MessageBoxes().Texts(), QStringList{QStringLiteral("edit fout")});
+    QCOMPARE(
+        env.MessageBoxes().Texts(),
+        QStringList{QStringLiteral("edit fout\nEen andere gebruiker heeft de regel intussen verwijderd; de "
+                                   "regel kan nu niet worden gewijzigd.\nTbl_Pga_AlimentatieAlg: Record "
+                                   "deleted by another user")});
     QCOMPARE(env.MessageBoxes().Boxes().first().Kind, TMsgKind::Plain);
 }
 

@@ -13,9 +13,13 @@
 #include "ui/Hoofd.h"
 #include "ui/PageControl.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QToolButton>
 #include <QWindow>
 #include <QtTest>
@@ -63,6 +67,8 @@ private Q_SLOTS:
     void refusedCloseLeavesTheWindowUsableAndTheRetryWritesTheSplit();
     void unknownTaxpayerTakesNoInput_data();
     void unknownTaxpayerTakesNoInput();
+    void readOnlyDatabaseTakesNoInput_data();
+    void readOnlyDatabaseTakesNoInput();
 
 private:
     TFrm_Hoofd& showWindow(int taxpayer = kTaxpayer);
@@ -613,6 +619,71 @@ void LeavingTheWindowTest::unknownTaxpayerTakesNoInput() {
     QCOMPARE(env().MessageBoxes().Boxes().size(), 1);
     QCOMPARE(env().ReadValue(QStringLiteral("SELECT COUNT(*) FROM Pga_Alimentatie")).toInt(), allLines);
     QCOMPARE(finalTotal("B_Totalen"), 900.0);
+}
+
+void LeavingTheWindowTest::readOnlyDatabaseTakesNoInput_data() {
+    QTest::addColumn<QList<Qt::Key>>("keys");
+    QTest::addColumn<CloseBy>("how");
+    using K = QList<Qt::Key>;
+    QTest::newRow("an amount typed, F12")
+        << K{Qt::Key_Right, Qt::Key_Right, Qt::Key_1, Qt::Key_2} << CloseBy::F12;
+    QTest::newRow("F2, an amount typed, close box")
+        << K{Qt::Key_Right, Qt::Key_Right, Qt::Key_F2, Qt::Key_1} << CloseBy::CloseBox;
+    QTest::newRow("Insert, a category typed, Alt+F4") << K{Qt::Key_Insert, Qt::Key_3} << CloseBy::AltF4;
+    QTest::newRow("down past the last line, menu")
+        << K{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down} << CloseBy::Menu;
+    QTest::newRow("Ctrl+Delete, F12") << K{Qt::Key_Delete} << CloseBy::F12;
+}
+
+// A database file its owner may not write opens read-only: the window says so once, takes no change by
+// any key, and every way of closing writes nothing and asks nothing.
+void LeavingTheWindowTest::readOnlyDatabaseTakesNoInput() {
+    QFETCH(QList<Qt::Key>, keys);
+    QFETCH(CloseBy, how);
+    auto everything = [this] {
+        QStringList rows;
+        for (const char* table :
+             {"Pga_Alimentatie", "Pga_AlimentatieAlg", "Tot_Pga", "B_Totalen", "P_Totalen"}) {
+            QSqlQuery query(env().ReadBack());
+            query.exec(QStringLiteral("SELECT * FROM %1 ORDER BY ID, rowid").arg(QLatin1String(table)));
+            while (query.next()) {
+                QStringList values;
+                for (int i = 0; i < query.record().count(); ++i) {
+                    values << query.value(i).toString();
+                }
+                rows << QLatin1String(table) + QLatin1Char(':') + values.join(QLatin1Char('|'));
+            }
+        }
+        return rows;
+    };
+    const QStringList before = everything();
+    const QString file = env().DatabasePath();
+    const QFile::Permissions permissions = QFile::permissions(file);
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const auto restore = qScopeGuard([&] { QFile::setPermissions(file, permissions); });
+
+    TFrm_Hoofd& w = showWindow(kTaxpayer);
+    QCOMPARE(env().MessageBoxes().Boxes().size(), 1);
+    QCOMPARE(env().MessageBoxes().Boxes().front().Kind, TMsgKind::Warning);
+    QVERIFY2(env().MessageBoxes().Boxes().front().Text.startsWith(
+                 QStringLiteral("De database kan alleen worden gelezen")),
+             qPrintable(env().MessageBoxes().Boxes().front().Text));
+    w.activateWindow();
+    grid().setFocus();
+    QCoreApplication::processEvents();
+    for (const Qt::Key key : keys) {
+        press(key, key == Qt::Key_Delete ? Qt::ControlModifier : Qt::NoModifier);
+    }
+    QVERIFY(!grid().EditorMode());
+    QCOMPARE(DataModule1->Tbl_Pga_Alimentatie->State(), TDataSetState::Browse);
+    QVERIFY(w.DBEdit4->isReadOnly());
+
+    closeBy(how);
+    QTRY_VERIFY(!w.isVisible());
+    QCOMPARE(env().MessageBoxes().Boxes().size(), 1);
+    QVERIFY(m_host->isVisible());
+    QFile::setPermissions(file, permissions);
+    QCOMPARE(everything(), before);
 }
 
 QTEST_MAIN(LeavingTheWindowTest)

@@ -72,6 +72,7 @@ private:
     void verifyTotalsMatchTheLines();
 
     std::unique_ptr<WindowFixture> m_fixture;
+    int m_boxesBeforeInput = 0; // boxes shown while the focus was put where the input needs it
 };
 
 void PageChangeTest::press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
@@ -111,6 +112,7 @@ void PageChangeTest::changePage(PageInput input, int target) {
     default:
         break;
     }
+    m_boxesBeforeInput = int(env().MessageBoxes().Boxes().size());
     switch (input) {
     case PageInput::TabClick:
         clickTab(target);
@@ -321,7 +323,10 @@ void PageChangeTest::leavingThePaymentsPage() {
         // The post was refused: the page stays, with the line still being edited, and nothing is stored.
         QCOMPARE(w.PageControl1->currentIndex(), 0);
         QCOMPARE(w.windowTitle(), QStringLiteral("Alimentatie enz."));
-        QVERIFY2(env().MessageBoxes().Texts().contains(QStringLiteral("Fout bij opslaan (Alimentatie)/Pga ")),
+        // One failure, one box; the click that gave the tab bar the focus was a try of its own.
+        QCOMPARE(env().MessageBoxes().Boxes().size(), m_boxesBeforeInput + 1);
+        QVERIFY2(env().MessageBoxes().Texts().last().startsWith(
+                     QStringLiteral("Fout bij opslaan (Alimentatie)/Pga ")),
                  qPrintable(env().MessageBoxes().Texts().join('|')));
         QCOMPARE(lines.State(), TDataSetState::Edit);
         QCOMPARE(lines.FieldByName(QStringLiteral("BEDRAG")).AsCurrency(), Currency::FromWhole(9000));

@@ -25,6 +25,11 @@ TDataSetState TDataSet::State() const {
     return m_impl->State();
 }
 
+bool TDataSet::CanModify() const {
+    const DataCursor* cursor = m_impl->Cursor();
+    return cursor != nullptr && cursor->CanModify();
+}
+
 bool TDataSet::Active() const {
     return m_impl->Active();
 }

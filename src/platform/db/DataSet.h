@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <vector>
@@ -46,7 +45,7 @@ public:
     TField& AddField(const QString& name, TFieldType type, int size = 0);
     TField& AddCalcField(const QString& name, TFieldType type);
     const std::vector<std::unique_ptr<TField>>& Fields() const { return m_fields; }
-    TField* FindField(const QString& name) const; // case-insensitive
+    TField* FindField(const QString& name) const;   // case-insensitive
     TField& FieldByName(const QString& name) const; // EDatabaseError when missing
 
     // Navigation; each first finishes the row being edited (CheckBrowseMode).
@@ -73,6 +72,8 @@ public:
     // Editing. Edit on an empty dataset starts an insert. Append first finishes the row being edited:
     // a modified row is posted, an unmodified new row is discarded.
     void Edit();
+    // Whether rows can be changed at all (false for a database that may only be read).
+    bool CanModify() const;
     void Append();
     void Insert();
     void Post();

@@ -62,7 +62,8 @@ void TDataSet::Impl::CheckInactive() const {
 
 void TDataSet::Impl::checkCanModify() const {
     if (!m_cursor || !m_cursor->CanModify()) {
-        throw EDatabaseError(Prefix() + QLatin1String("Cannot modify a read-only dataset"));
+        throw EDatabaseError(Prefix() + QLatin1String("Cannot modify a read-only dataset"),
+                             TDbFailure::ReadOnly);
     }
 }
 
@@ -593,7 +594,8 @@ void TDataSet::Impl::Edit() {
     withErrorHandler(q.OnEditError, [this] {
         std::optional<TRecord> fresh = reRead(m_rows[size_t(m_cur)], false);
         if (!fresh) {
-            throw EDatabaseError(Prefix() + QLatin1String("Record deleted by another user"));
+            throw EDatabaseError(Prefix() + QLatin1String("Record deleted by another user"),
+                                 TDbFailure::DeletedByOther);
         }
         m_rows[size_t(m_cur)] = std::move(*fresh);
     });

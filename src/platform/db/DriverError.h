@@ -8,6 +8,11 @@ class QSqlQuery;
 // The driver's own words for a failure: the database's message, then Qt's.
 QString DriverText(const QSqlError& error);
 
+enum class TDbFailure;
+
+// What kind of failure the driver reports, from its native error code.
+TDbFailure DriverFailure(const QSqlError& error);
+
 // Raises EDBEngineError with what the engine was doing and the driver's text.
 [[noreturn]] void ThrowDriverError(const QString& context, const QSqlError& error);
 

@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QSqlError>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -55,6 +56,7 @@ TSession::TSession() {
 }
 
 TSession::~TSession() {
+    m_waitRestorer.reset();
     if (m_closesAtApplicationEnd) {
         qRemovePostRoutine(&TSession::closeAtApplicationEnd);
     }
@@ -151,7 +153,7 @@ QSqlDatabase TSession::Database(const QString& alias) {
     QString failure;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(info->Driver, connection->Name);
-        connection->Dialect->Prepare(db, *info, m_busyTimeoutMs);
+        connection->Dialect->Prepare(db, *info, m_waitSpent ? 0 : m_busyTimeoutMs);
         if (!db.open()) {
             failure = QStringLiteral("Cannot open database '%1' (%2): %3")
                           .arg(alias, connection->Dialect->Location(*info), DriverText(db.lastError()));
@@ -206,6 +208,35 @@ QSqlQuery& TSession::PreparedQuery(const QString& alias, const QString& sql) {
         statement = std::move(query);
     }
     return *statement;
+}
+
+bool TSession::IsReadOnly(const QString& alias) {
+    QSqlDatabase db = Database(alias);
+    return m_connections.at(alias.toUpper())->Dialect->IsReadOnly(db);
+}
+
+void TSession::BusyWaitSpent() {
+    if (m_waitSpent || QCoreApplication::instance() == nullptr) {
+        return;
+    }
+    setWaiting(false);
+    if (!m_waitRestorer) {
+        m_waitRestorer = std::make_unique<QObject>();
+    }
+    QTimer::singleShot(0, m_waitRestorer.get(), [this] { setWaiting(true); });
+}
+
+void TSession::setWaiting(bool waiting) {
+    m_waitSpent = !waiting;
+    for (auto& [key, connection] : m_connections) {
+        if (!QSqlDatabase::contains(connection->Name)) {
+            continue;
+        }
+        QSqlDatabase db = QSqlDatabase::database(connection->Name, false);
+        if (db.isOpen()) {
+            connection->Dialect->SetBusyTimeout(db, waiting ? m_busyTimeoutMs : 0);
+        }
+    }
 }
 
 void TSession::CloseDatabases() {

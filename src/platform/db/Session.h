@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -44,9 +45,15 @@ public:
     void CloseDatabases();
 
     // How long a write waits for another connection's write lock before it fails, for connections opened
-    // from now on (milliseconds; 5000 by default).
+    // from now on (milliseconds; 1000 by default): long enough for another program's brief write, short
+    // enough that the window does not hang.
     int BusyTimeout() const { return m_busyTimeoutMs; }
     void SetBusyTimeout(int milliseconds) { m_busyTimeoutMs = milliseconds; }
+    // A statement has waited the whole time for a lock in vain. Until control is back in the event loop
+    // (the user's action is over) statements no longer wait, so one action waits at most once.
+    void BusyWaitSpent();
+    // Whether the alias's database may only be read (opening it if need be).
+    bool IsReadOnly(const QString& alias);
 
     // Changes whenever a connection is opened or closed, so that what was learnt about a database through
     // an earlier connection is not taken for this one's.
@@ -65,7 +72,10 @@ private:
     bool m_closesAtApplicationEnd = false;
     std::map<QString, std::unique_ptr<Connection>> m_connections; // keyed by upper-case alias
     QString m_netFileDir;
-    int m_busyTimeoutMs = 5000;
+    void setWaiting(bool waiting);
+    int m_busyTimeoutMs = 1000;
+    bool m_waitSpent = false;
+    std::unique_ptr<QObject> m_waitRestorer; // context of the pending restore, dropped with the session
     quint64 m_generation = 0;
 };
 

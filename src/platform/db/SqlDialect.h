@@ -48,6 +48,10 @@ public:
     virtual void Configure(QSqlDatabase& db) const = 0;
     // Makes what was written durable and visible to other processes.
     virtual void Flush(QSqlDatabase& db) const = 0;
+    // Whether the connection may only read.
+    virtual bool IsReadOnly(QSqlDatabase& db) const = 0;
+    // How long a statement of an open connection waits for another connection's lock.
+    virtual void SetBusyTimeout(QSqlDatabase& db, int milliseconds) const = 0;
 
     // A value that changes whenever the database's schema changes, for caching what the catalog said.
     virtual QVariant SchemaStamp(QSqlDatabase& db) const = 0;

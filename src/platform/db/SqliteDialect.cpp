@@ -9,16 +9,22 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <QVariant>
+#include <algorithm>
 
 namespace {
 
 const QLatin1String readOnlyOption("QSQLITE_OPEN_READONLY");
 
-// A file whose owner may not write it is opened read-only, also for a user (such as root) whom the system
-// would let write anyway: the file's mode says what the host wants.
+// A file or folder whose owner may not write it is opened read-only, also for a user (such as root) whom
+// the system would let write anyway: the mode says what the host wants. The folder counts because the
+// write-ahead log lives next to the file.
+bool isReadOnlyPath(const QFileInfo& info) {
+    return !(info.permissions() & QFileDevice::WriteOwner) || !info.isWritable();
+}
+
 bool isReadOnlyFile(const QString& file) {
     const QFileInfo info(file);
-    return info.exists() && (!(info.permissions() & QFileDevice::WriteOwner) || !info.isWritable());
+    return info.exists() && (isReadOnlyPath(info) || isReadOnlyPath(QFileInfo(info.absolutePath())));
 }
 
 QVariant scalar(QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& context) {
@@ -70,16 +76,24 @@ void SqliteDialect::Configure(QSqlDatabase& db) const {
 }
 
 void SqliteDialect::Flush(QSqlDatabase& db) const {
-    if (db.connectOptions().contains(readOnlyOption)) {
+    if (IsReadOnly(db)) {
         return;
     }
-    // Every post already committed with full synchronisation; the checkpoint also moves it from the log into
-    // the database file itself, for readers that copy the file. A busy checkpoint is simply left for later.
+    // Every post already committed with full synchronisation and is on disk in the log. The checkpoint only
+    // also moves it into the database file itself, for readers that copy the file: when it cannot (busy,
+    // no room to grow the file), nothing is lost and the next checkpoint does it, so that is no failure
+    // to save.
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")) &&
-        query.lastError().nativeErrorCode() != QLatin1String("5")) {
-        ThrowDriverError(QStringLiteral("Cannot save changes"), query.lastError());
-    }
+    query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+}
+
+bool SqliteDialect::IsReadOnly(QSqlDatabase& db) const {
+    return db.connectOptions().contains(readOnlyOption);
+}
+
+void SqliteDialect::SetBusyTimeout(QSqlDatabase& db, int milliseconds) const {
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(std::max(0, milliseconds)));
 }
 
 QVariant SqliteDialect::SchemaStamp(QSqlDatabase& db) const {

@@ -11,6 +11,8 @@ public:
     QString Location(const TAliasInfo& alias) const override;
     void Configure(QSqlDatabase& db) const override;
     void Flush(QSqlDatabase& db) const override;
+    bool IsReadOnly(QSqlDatabase& db) const override;
+    void SetBusyTimeout(QSqlDatabase& db, int milliseconds) const override;
 
     QVariant SchemaStamp(QSqlDatabase& db) const override;
     std::optional<QString> FindTable(QSqlDatabase& db, const QString& name) const override;

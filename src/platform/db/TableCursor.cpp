@@ -55,6 +55,15 @@ QSqlDatabase TableCursor::database() const {
     return Session().Database(m_table.DatabaseName());
 }
 
+bool TableCursor::CanModify() const {
+    try {
+        return !Session().IsReadOnly(m_table.DatabaseName());
+    } catch (const EDatabaseError&) {
+        // A database that cannot be opened is reported by the write itself.
+        return true;
+    }
+}
+
 const SqlDialect& TableCursor::dialect() const {
     return Session().Dialect(m_table.DatabaseName());
 }
@@ -696,8 +705,9 @@ TRecord TableCursor::Insert(const TRecord& row) {
 void TableCursor::rowConflict(const TRecord& original, const QString& what) {
     const bool exists = ReRead(original, false).has_value();
     throw EDatabaseError(what + QLatin1String(": ") +
-                         (exists ? QLatin1String("Record changed by another user")
-                                 : QLatin1String("Record deleted by another user")));
+                             (exists ? QLatin1String("Record changed by another user")
+                                     : QLatin1String("Record deleted by another user")),
+                         exists ? TDbFailure::ChangedByOther : TDbFailure::DeletedByOther);
 }
 
 TRecord TableCursor::Update(const TRecord& original, const TRecord& edited) {

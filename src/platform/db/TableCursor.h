@@ -25,7 +25,7 @@ public:
 
     void Open() override;
     void Close() override;
-    bool CanModify() const override { return true; }
+    bool CanModify() const override;
     bool IsDetail() const override { return m_range.has_value(); }
 
     int SlotCount() const override { return int(m_slots.size()); }

@@ -72,7 +72,12 @@ void ShowStandardErrorBox(const std::exception& error) noexcept {
 }
 
 void HandleException(QObject* sender, const std::exception& error) noexcept {
+    // The silent abort, and a failure the user has been told of already.
     if (dynamic_cast<const EAbort*>(&error) != nullptr) {
+        return;
+    }
+    // The user has been told of this failure already.
+    if (const auto* e = dynamic_cast<const Exception*>(&error); e != nullptr && e->Reported()) {
         return;
     }
     auto& list = installations();

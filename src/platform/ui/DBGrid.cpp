@@ -593,7 +593,8 @@ void TDBGrid::placeEditor() {
 
 bool TDBGrid::canEdit() const {
     const TDataSet* dataSet = DataSet();
-    if (!(m_options & TDBGridOption::Editing) || m_readOnly || dataSet == nullptr || !dataSet->Active()) {
+    if (!(m_options & TDBGridOption::Editing) || m_readOnly || dataSet == nullptr || !dataSet->Active() ||
+        !dataSet->CanModify()) {
         return false;
     }
     if (m_selectedIndex < 0 || m_selectedIndex >= ColumnCount() || Column(m_selectedIndex).ReadOnly()) {
@@ -607,8 +608,9 @@ bool TDBGrid::canEdit() const {
 void TDBGrid::SetEditorMode(bool on) {
     if (on) {
         const TDataSet* dataSet = DataSet();
-        if (!(m_options & TDBGridOption::Editing) || dataSet == nullptr || !dataSet->Active() ||
-            ColumnCount() == 0) {
+        // A grid that may not change its rows opens no editor either.
+        if (!(m_options & TDBGridOption::Editing) || m_readOnly || dataSet == nullptr || !dataSet->Active() ||
+            !dataSet->CanModify() || ColumnCount() == 0) {
             return;
         }
         const bool created = !m_editor;

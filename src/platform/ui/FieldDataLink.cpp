@@ -1,5 +1,7 @@
 #include "FieldDataLink.h"
 
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/sys/FormatSettings.h"
 
@@ -38,7 +40,8 @@ void TFieldDataLink::dataChanged() {
 
 bool TFieldDataLink::CanModify() const {
     return m_field != nullptr && !m_field->ReadOnly() && !m_field->Calculated() &&
-           m_field->DataType() != TFieldType::AutoInc && DataSource() != nullptr;
+           m_field->DataType() != TFieldType::AutoInc && DataSource() != nullptr &&
+           (DataSource()->DataSet() == nullptr || DataSource()->DataSet()->CanModify());
 }
 
 bool TFieldDataLink::EditForChange() {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -56,9 +57,30 @@ std::unique_ptr<MessageBoxSeam>& installed() {
 
 } // namespace
 
+namespace {
+
+// The error last reported in the current user action, until the program is back in its event loop.
+QString lastErrorThisAction;
+
+} // namespace
+
 TMsgResult ShowMessageBox(TMsgKind kind, const QString& text, const QString& caption) {
     const QString title = caption.isEmpty() ? QApplication::applicationName() : caption;
-    return installed()->Show(kind, title, text);
+    if (kind != TMsgKind::Error) {
+        return installed()->Show(kind, title, text);
+    }
+    // One failure, one box: a step that tries again what just failed in the same action (a page change
+    // posting the line that leaving the grid could not post) does not repeat the same message.
+    const QString key = title + QChar(0) + text;
+    if (key == lastErrorThisAction) {
+        return TMsgResult::Ok;
+    }
+    const TMsgResult result = installed()->Show(kind, title, text);
+    if (lastErrorThisAction.isEmpty() && QCoreApplication::instance() != nullptr) {
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { lastErrorThisAction.clear(); });
+    }
+    lastErrorThisAction = key;
+    return result;
 }
 
 namespace {
@@ -75,6 +97,7 @@ int BeepCount() {
 }
 
 std::unique_ptr<MessageBoxSeam> SetMessageBoxSeam(std::unique_ptr<MessageBoxSeam> seam) {
+    lastErrorThisAction.clear();
     std::unique_ptr<MessageBoxSeam> previous = std::move(installed());
     installed() = seam ? std::move(seam) : std::make_unique<RealMessageBoxes>();
     return previous;

@@ -5,20 +5,27 @@
 #include "platform/db/Table.h"
 #include "platform/sys/Exception.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 
 class FaultsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { Session().SetBusyTimeout(5000); }
+    void cleanup() { Session().SetBusyTimeout(1000); }
 
     void openFails_data();
     void openFails();
-    void readOnlyDatabaseFile();
+    void readOnlyDatabase_data();
+    void readOnlyDatabase();
     void lockedDatabase();
+    void aCheckpointThatCannotGrowTheFileIsNoFailedSave();
 };
 
 void FaultsTest::openFails_data() {
@@ -81,46 +88,69 @@ void FaultsTest::openFails() {
     }
 }
 
-void FaultsTest::readOnlyDatabaseFile() {
+void FaultsTest::readOnlyDatabase_data() {
+    QTest::addColumn<bool>("folder"); // the folder is read-only, else the file
+    QTest::newRow("read-only file") << false;
+    QTest::newRow("read-only folder") << true;
+}
+
+// The mode bits make the module open the database read-only, so SQLite itself refuses every write, also
+// for root, whom the system would let write the file.
+void FaultsTest::readOnlyDatabase() {
+    QFETCH(bool, folder);
     DbTestEnv env;
     env.CreateStandardTables();
     env.AddTaxpayer(1, QStringLiteral("Een"));
     env.AddLine(1, QStringLiteral("1"), 10);
-    QVERIFY(
-        QFile::setPermissions(env.DatabaseFile(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QString path = folder ? env.Folder() : env.DatabaseFile();
+    const QFile::Permissions before = QFile::permissions(path);
+    const QFile::Permissions readOnly =
+        QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther |
+        (folder ? QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther : QFile::Permissions());
+    QVERIFY(QFile::setPermissions(path, readOnly));
+    const auto restore = qScopeGuard([&] { QFile::setPermissions(path, before); });
 
     auto table = DbTestEnv::Taxpayers();
     table->Open(); // reading works
     QCOMPARE(table->FieldByName(QStringLiteral("CORRESP_NAAM")).AsString(), QStringLiteral("Een"));
-    table->Edit();
-    table->FieldByName(QStringLiteral("CORRESP_NAAM")).SetAsString(QStringLiteral("Anders"));
+    QVERIFY(!table->CanModify());
     try {
-        table->Post();
-        QFAIL("the post should have failed");
+        table->Edit();
+        QFAIL("the edit should have been refused");
     } catch (const EDatabaseError& error) {
-        QVERIFY2(error.Message().contains(QStringLiteral("readonly database")), qPrintable(error.Message()));
+        QCOMPARE(error.Failure(), TDbFailure::ReadOnly);
     }
-    QCOMPARE(table->State(), TDataSetState::Edit);
-    table->Cancel();
+    QCOMPARE(table->State(), TDataSetState::Browse);
 
     auto lines = DbTestEnv::PaymentLines();
     lines->Open();
-    lines->Append();
-    lines->FieldByName(QStringLiteral("BEDRAG")).SetAsInteger(5);
-    QVERIFY_THROWS_EXCEPTION(EDatabaseError, lines->Post());
-    lines->Cancel();
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, lines->Append());
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, lines->Delete());
 
+    // A statement is refused by SQLite itself.
     TQuery query(nullptr, QStringLiteral("Qry"));
     query.SetDatabaseName(QLatin1String(DbTestEnv::Alias));
     query.SQL() << QStringLiteral("UPDATE \"Pga_Alimentatie.db\" SET BEDRAG = 0");
-    QVERIFY_THROWS_EXCEPTION(EDatabaseError, query.ExecSQL());
+    try {
+        query.ExecSQL();
+        QFAIL("the statement should have failed");
+    } catch (const EDatabaseError& error) {
+        QVERIFY2(error.Message().contains(QStringLiteral("readonly database")), qPrintable(error.Message()));
+        QCOMPARE(error.Failure(), TDbFailure::ReadOnly);
+    }
+    // Saving has nothing to write and fails on nothing.
+    table->FlushBuffers();
 
-    QFile::setPermissions(env.DatabaseFile(), QFile::ReadOwner | QFile::WriteOwner);
+    Session().CloseDatabases();
+    QFile::setPermissions(path, before);
     QCOMPARE(env.Scalar(QStringLiteral("SELECT CORRESP_NAAM FROM Belplichtige")).toString(),
              QStringLiteral("Een"));
     QCOMPARE(env.Scalar(QStringLiteral("SELECT group_concat(BEDRAG) FROM Pga_Alimentatie")).toString(),
              QStringLiteral("10.0"));
+    // Writable again, it opens for writing.
+    auto again = DbTestEnv::Taxpayers();
+    again->Open();
+    QVERIFY(again->CanModify());
 }
 
 void FaultsTest::lockedDatabase() {
@@ -143,9 +173,23 @@ void FaultsTest::lockedDatabase() {
     QVERIFY(other.exec(QStringLiteral("UPDATE Belplichtige SET P_NAAM = 'bezig' WHERE ID = 1")));
     table->Edit(); // reading is not blocked
     table->FieldByName(QStringLiteral("CORRESP_NAAM")).SetAsString(QStringLiteral("Anders"));
-    QVERIFY_THROWS_EXCEPTION(EDatabaseError, table->Post());
+    try {
+        table->Post();
+        QFAIL("the post should have failed");
+    } catch (const EDatabaseError& error) {
+        QCOMPARE(error.Failure(), TDbFailure::Busy);
+    }
     QVERIFY2(seen.contains(QStringLiteral("database is locked")), qPrintable(seen));
     QCOMPARE(table->State(), TDataSetState::Edit);
+    // The lock was waited for once: the rest of this action does not wait again, the next one does.
+    const auto busyTimeout = [] {
+        QSqlQuery pragma(Session().Database(QLatin1String(DbTestEnv::Alias)));
+        return pragma.exec(QStringLiteral("PRAGMA busy_timeout")) && pragma.next() ? pragma.value(0).toInt()
+                                                                                   : -1;
+    };
+    QCOMPARE(busyTimeout(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(busyTimeout(), 200);
     QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
     QCOMPARE(env.Scalar(QStringLiteral("SELECT CORRESP_NAAM FROM Belplichtige")).toString(),
              QStringLiteral("Een"));
@@ -169,6 +213,50 @@ void FaultsTest::lockedDatabase() {
     QCOMPARE(attempts, 1);
     QCOMPARE(env.Scalar(QStringLiteral("SELECT CORRESP_NAAM FROM Belplichtige")).toString(),
              QStringLiteral("Derde"));
+}
+
+// The post is committed in the log; moving it into the database file needs the file to grow, which a
+// file-size limit (as a full disk) refuses. The save still has what was committed, and says so.
+void FaultsTest::aCheckpointThatCannotGrowTheFileIsNoFailedSave() {
+    DbTestEnv env;
+    env.CreateStandardTables();
+    env.AddTaxpayer(1, QStringLiteral("Een"));
+    // A large file with an empty log: the log's few pages then stay below the limit, the file's new ones
+    // do not.
+    env.Exec(QStringLiteral("CREATE TABLE Ballast (B BLOB)"));
+    env.Exec(QStringLiteral("INSERT INTO Ballast VALUES (randomblob(400000))"));
+    env.Scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const qint64 size = QFileInfo(env.DatabaseFile()).size();
+    QVERIFY(size > 400000);
+
+    auto table = DbTestEnv::Taxpayers();
+    table->Open();
+    TQuery grow(nullptr, QStringLiteral("Qry"));
+    grow.SetDatabaseName(QLatin1String(DbTestEnv::Alias));
+    grow.SQL() << QStringLiteral("INSERT INTO Ballast VALUES (randomblob(8000))");
+
+    rlimit limit{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlim_t unlimited = limit.rlim_cur;
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = rlim_t(size);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    bool failed = false;
+    QString failure;
+    try {
+        grow.ExecSQL();
+        table->FlushBuffers();
+    } catch (const EDatabaseError& error) {
+        failed = true;
+        failure = error.Message();
+    }
+    limit.rlim_cur = unlimited;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previousSignal);
+    QVERIFY2(!failed, qPrintable(failure));
+    // The file did not grow: the checkpoint really could not run.
+    QCOMPARE(QFileInfo(env.DatabaseFile()).size(), size);
+    QCOMPARE(env.Scalar(QStringLiteral("SELECT count(*) FROM Ballast")).toInt(), 2);
 }
 
 QTEST_GUILESS_MAIN(FaultsTest)
