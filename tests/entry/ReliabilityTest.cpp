@@ -188,7 +188,14 @@ void ReliabilityTest::aUserCanAlwaysLeave_data() {
          {outOfRange, question},
          Stored::LineWithoutSplit},
         {"current line with text not valid UTF-8", Fault::NotUtf8Text, true, {}, Stored::LineAndSplit},
-        // Window settings that a call survives as it is; a negative width is not among them yet.
+        // Window settings out of every range: the window is limited to the screen and a usable size.
+        {"width -5",
+         Fault::WindowSettings,
+         true,
+         {},
+         Stored::LineAndSplit,
+         QStringLiteral("Width=-5"),
+         false},
         {"height 999999",
          Fault::WindowSettings,
          true,
