@@ -417,10 +417,19 @@ void TFrm_Hoofd::SetProgressMaximum(int maximum) {
 }
 
 void TFrm_Hoofd::SetProgressPosition(int position) {
-    ProgressBar_Alimentatie->setValue(position);
+    setProgressValue(position);
 }
 
 void TFrm_Hoofd::StepProgress() {
-    ProgressBar_Alimentatie->setValue(
-        qMin(ProgressBar_Alimentatie->value() + 1, ProgressBar_Alimentatie->maximum()));
+    setProgressValue(qMin(ProgressBar_Alimentatie->value() + 1, ProgressBar_Alimentatie->maximum()));
+}
+
+void TFrm_Hoofd::setProgressValue(int value) {
+    // A progress bar paints itself on the spot at every new value; the steps come in one burst of
+    // statements, so the bar is painted with the window's next paint instead.
+    QProgressBar& bar = *ProgressBar_Alimentatie;
+    const bool updates = bar.updatesEnabled();
+    bar.setUpdatesEnabled(false);
+    bar.setValue(value);
+    bar.setUpdatesEnabled(updates);
 }

@@ -167,6 +167,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setProgressValue(int value);
     void composeToolBar();
     void composePaymentsPage();
     void composeGeneralPage();
