@@ -11,8 +11,8 @@
 #include "ui/Bevel.h"
 #include "ui/PageControl.h"
 #include "ui/Panel.h"
+#include "ui/SharedPictures.h"
 #include "ui/ToolBar.h"
-#include "ui/ToolBarPictures.h"
 #include "ui/WindowFonts.h"
 
 #include <QLabel>
@@ -160,19 +160,20 @@ void TFrm_Hoofd::composeToolBar() {
         QToolButton** button;
         const char* name;
         int left;
-        QPixmap picture;
+        QIcon picture;
     } buttons[] = {
-        {&SpeedButton1, "SpeedButton1", 0, ToolBarPictures::Euro()},
-        {&SpeedButton2, "SpeedButton2", 40, ToolBarPictures::WasteBin()},
-        {&SpeedButton3, "SpeedButton3", 80, ToolBarPictures::Calculator()},
+        {&SpeedButton1, "SpeedButton1", 0, SharedPictures::Euro()},
+        {&SpeedButton2, "SpeedButton2", 40, SharedPictures::WasteBin()},
+        {&SpeedButton3, "SpeedButton3", 80, SharedPictures::Calculator()},
     };
     for (const auto& b : buttons) {
         auto* button = new QToolButton(ToolBar);
         button->setObjectName(QString::fromLatin1(b.name));
         button->setGeometry(b.left, 2, 40, 39);
         button->setAutoRaise(true);
-        button->setIcon(QIcon(b.picture));
-        button->setIconSize(b.picture.size());
+        button->setIcon(b.picture);
+        // An icon made from one picture has that picture's size.
+        button->setIconSize(b.picture.availableSizes().value(0));
         button->setFocusPolicy(Qt::NoFocus);
         *b.button = button;
     }
