@@ -27,6 +27,32 @@ bool isNull(TestEnvironment& env, const char* table, const char* field, int id) 
                .toInt() == 1;
 }
 
+// Reads the taxpayer's stored category totals through the test's own connection at every step of the
+// progress bar, as another user would see them while the statements run.
+class ReadingView final : public DataModuleView {
+public:
+    explicit ReadingView(TestEnvironment& env) : m_env(env) {}
+    void SelectFirstGridColumn() override {}
+    void SetStatusPanel0(StatusBar, const QString&) override {}
+    void SetProgressMaximum(int) override {}
+    void SetProgressPosition(int) override {}
+    void StepProgress() override { Seen << StoredTotals(m_env); }
+
+    // CAT1..CAT5 and ALIMENTATIE of taxpayer 1, as text.
+    static QString StoredTotals(TestEnvironment& env) {
+        return env
+            .ReadValue(
+                QStringLiteral("SELECT quote(ALIMEN_CAT1) || ' ' || quote(ALIMEN_CAT2) || ' ' || "
+                               "quote(ALIMEN_CAT3) || ' ' || quote(ALIMEN_CAT4) || ' ' || "
+                               "quote(ALIMEN_CAT5) || ' ' || quote(ALIMENTATIE) FROM Tot_Pga WHERE ID = 1"))
+            .toString();
+    }
+    QStringList Seen;
+
+private:
+    TestEnvironment& m_env;
+};
+
 } // namespace
 
 class TotalsTest : public QObject {
@@ -46,6 +72,7 @@ private Q_SLOTS:
     void currentTotalsRunNoStatement();
     void editedLineRecomputesAndStepsTheProgressBar();
     void failureAtTheThirdStatement();
+    void othersSeeTheSixTotalsChangeTogether();
     void refusedPartnerPartKeepsTheOldSplit();
 };
 
@@ -237,9 +264,16 @@ void TotalsTest::failureAtTheThirdStatement() {
     OpenForTaxpayer(dm, 1);
     TotalsCurrent = false;
     view.Calls.clear();
+    // The box comes once the first two totals are committed: another user sees them while it is up.
+    QString storedWhileTheBoxShows;
+    env.MessageBoxes().OnShow = [&](const RecordedBox&) {
+        storedWhileTheBoxShows = ReadingView::StoredTotals(env);
+    };
 
     dm.ComputeCategoryTotals();
 
+    env.MessageBoxes().OnShow = nullptr;
+    QCOMPARE(storedWhileTheBoxShows, ReadingView::StoredTotals(env));
     QCOMPARE(amount(env, "Tot_Pga", "ALIMEN_CAT1", 1), 7202.0); // two lines, each one more
     QCOMPARE(amount(env, "Tot_Pga", "ALIMEN_CAT2", 1), 5001.0);
     QCOMPARE(amount(env, "Tot_Pga", "ALIMEN_CAT3", 1), 1250.5); // as it was
@@ -263,6 +297,32 @@ void TotalsTest::failureAtTheThirdStatement() {
     dm.ComputeCategoryTotals();
     QCOMPARE(amount(env, "Tot_Pga", "ALIMEN_CAT3", 1), 1250.5);
     QCOMPARE(env.MessageBoxes().Boxes().size(), 1);
+}
+
+// The six statements are one transaction: until the last is done, another connection reads the totals as
+// they were; afterwards all six at once, and the totals shown are the stored ones.
+void TotalsTest::othersSeeTheSixTotalsChangeTogether() {
+    TestEnvironment env;
+    TDataModule1 dm;
+    ReadingView view(env);
+    dm.SetView(&view);
+    OpenForTaxpayer(dm, 1);
+    const QString before = ReadingView::StoredTotals(env);
+    env.Exec(QStringLiteral("UPDATE Pga_Alimentatie SET BEDRAG = BEDRAG + 1 WHERE ID = 1"));
+    TotalsCurrent = false;
+
+    dm.ComputeCategoryTotals();
+
+    QCOMPARE(view.Seen, QStringList(6, before));
+    QCOMPARE(amount(env, "Tot_Pga", "ALIMEN_CAT1", 1), 7202.0);
+    QCOMPARE(amount(env, "Tot_Pga", "ALIMEN_CAT2", 1), 5001.0);
+    QCOMPARE(amount(env, "Tot_Pga", "ALIMEN_CAT3", 1), 1251.5);
+    QCOMPARE(amount(env, "Tot_Pga", "ALIMEN_CAT5", 1), 841.25);
+    QCOMPARE(dm.Tbl_Totalen->FieldByName(QStringLiteral("ALIMEN_CAT3")).AsCurrency(),
+             Currency::FromScaled(12515000));
+    QCOMPARE(dm.Tbl_Totalen->FieldByName(QStringLiteral("CALC_TOTAAL")).AsCurrency(),
+             Currency::FromScaled(142957500));
+    QVERIFY(env.MessageBoxes().Boxes().isEmpty());
 }
 
 // The two parts are one split: when the partner's part cannot be written, the taxpayer's part stays as it
