@@ -192,6 +192,15 @@ const SqlDialect& TSession::Dialect(const QString& alias) {
 }
 
 QSqlQuery& TSession::PreparedQuery(const QString& alias, const QString& sql) {
+    QSqlError error;
+    QSqlQuery* statement = TryPreparedQuery(alias, sql, error);
+    if (statement == nullptr) {
+        ThrowDriverError(QStringLiteral("Cannot prepare the statement"), error);
+    }
+    return *statement;
+}
+
+QSqlQuery* TSession::TryPreparedQuery(const QString& alias, const QString& sql, QSqlError& error) {
     QSqlDatabase db = Database(alias);
     Connection& connection = *m_connections.at(alias.toUpper());
     std::unique_ptr<QSqlQuery>& statement = connection.Statements[sql];
@@ -199,13 +208,13 @@ QSqlQuery& TSession::PreparedQuery(const QString& alias, const QString& sql) {
         auto query = std::make_unique<QSqlQuery>(db);
         query->setForwardOnly(true);
         if (!query->prepare(sql)) {
-            const QSqlError error = query->lastError();
+            error = query->lastError();
             connection.Statements.erase(sql);
-            ThrowDriverError(QStringLiteral("Cannot prepare the statement"), error);
+            return nullptr;
         }
         statement = std::move(query);
     }
-    return *statement;
+    return statement.get();
 }
 
 void TSession::CloseDatabases() {
