@@ -217,6 +217,29 @@ QSqlQuery* TSession::TryPreparedQuery(const QString& alias, const QString& sql, 
     return statement.get();
 }
 
+QVariant TSession::SchemaStamp(const QString& alias) {
+    const SqlDialect& dialect = Dialect(alias);
+    const QString sql = dialect.SchemaStampStatement();
+    if (sql.isEmpty()) {
+        QSqlDatabase db = Database(alias);
+        return dialect.SchemaStamp(db);
+    }
+    const QString context = QStringLiteral("Cannot read the catalog");
+    QSqlError error;
+    QSqlQuery* query = TryPreparedQuery(alias, sql, error);
+    if (query == nullptr) {
+        ThrowDriverError(context, error);
+    }
+    if (!query->exec()) {
+        error = query->lastError();
+        query->finish();
+        ThrowDriverError(context, error);
+    }
+    const QVariant stamp = query->next() ? query->value(0) : QVariant();
+    query->finish();
+    return stamp;
+}
+
 void TSession::CloseDatabases() {
     for (auto& [key, connection] : m_connections) {
         connection->Statements.clear();

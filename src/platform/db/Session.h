@@ -44,6 +44,8 @@ public:
     // when the statement cannot be prepared. A statement taken from here is finished by its user after
     // each run, so that it holds no rows and no read of the database between runs.
     QSqlQuery* TryPreparedQuery(const QString& alias, const QString& sql, QSqlError& error);
+    // The dialect's schema stamp of the alias's database, read through a kept statement.
+    QVariant SchemaStamp(const QString& alias);
     // Closes every connection and forgets it; the next use opens it anew. Datasets hold no connection
     // between operations, so open ones simply reconnect.
     void CloseDatabases();

@@ -83,7 +83,11 @@ void SqliteDialect::Flush(QSqlDatabase& db) const {
 }
 
 QVariant SqliteDialect::SchemaStamp(QSqlDatabase& db) const {
-    return scalar(db, QStringLiteral("PRAGMA schema_version"), {}, QStringLiteral("Cannot read the catalog"));
+    return scalar(db, SchemaStampStatement(), {}, QStringLiteral("Cannot read the catalog"));
+}
+
+QString SqliteDialect::SchemaStampStatement() const {
+    return QStringLiteral("PRAGMA schema_version");
 }
 
 std::optional<QString> SqliteDialect::FindTable(QSqlDatabase& db, const QString& name) const {

@@ -13,6 +13,7 @@ public:
     void Flush(QSqlDatabase& db) const override;
 
     QVariant SchemaStamp(QSqlDatabase& db) const override;
+    QString SchemaStampStatement() const override;
     std::optional<QString> FindTable(QSqlDatabase& db, const QString& name) const override;
     QStringList Columns(QSqlDatabase& db, const QString& table) const override;
     QStringList PrimaryKey(QSqlDatabase& db, const QString& table) const override;

@@ -116,7 +116,7 @@ void TableCursor::Open() {
     QSqlDatabase db = database();
     const SqlDialect& d = dialect();
     const QString signature = layoutSignature();
-    const QVariant stamp = d.SchemaStamp(db);
+    const QVariant stamp = Session().SchemaStamp(m_table.DatabaseName());
     const quint64 generation = Session().ConnectionGeneration();
     if (!m_physical.isEmpty() && signature == m_layoutSignature && stamp == m_layoutStamp &&
         generation == m_layoutGeneration) {
