@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dlfcn.h>
 #include <functional>
 #include <map>
@@ -57,6 +58,14 @@ namespace {
 
 long long g_prepares = 0;
 long long g_steps = 0;
+long long g_syncs = 0;
+long long g_syncNanoseconds = 0;
+
+long long nowNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
 
 void* sqliteSymbol(const char* name) {
     static void* library = [] {
@@ -91,6 +100,27 @@ __attribute__((visibility("default"))) int sqlite3_step(sqlite3_stmt* statement)
     ++g_steps;
     return real(statement);
 }
+
+// The database's syncs to disk, counted and timed: their time depends on the disk, not on the program.
+__attribute__((visibility("default"))) int fdatasync(int fd) {
+    using Sync = int (*)(int);
+    static const auto real = reinterpret_cast<Sync>(dlsym(RTLD_NEXT, "fdatasync"));
+    const long long start = nowNanoseconds();
+    const int result = real(fd);
+    ++g_syncs;
+    g_syncNanoseconds += nowNanoseconds() - start;
+    return result;
+}
+
+__attribute__((visibility("default"))) int fsync(int fd) {
+    using Sync = int (*)(int);
+    static const auto real = reinterpret_cast<Sync>(dlsym(RTLD_NEXT, "fsync"));
+    const long long start = nowNanoseconds();
+    const int result = real(fd);
+    ++g_syncs;
+    g_syncNanoseconds += nowNanoseconds() - start;
+    return result;
+}
 }
 
 namespace {
@@ -114,6 +144,8 @@ struct CallCost {
     double Milliseconds = 0;
     long long Prepares = 0;
     long long Steps = 0;
+    long long Syncs = 0;
+    double SyncMilliseconds = 0;
 };
 
 // The figures of one database.
@@ -190,6 +222,8 @@ private:
 std::optional<CallCost> measured(const std::function<bool()>& call) {
     const long long prepares = g_prepares;
     const long long steps = g_steps;
+    const long long syncs = g_syncs;
+    const long long syncNanoseconds = g_syncNanoseconds;
     QElapsedTimer timer;
     timer.start();
     const bool ok = call();
@@ -197,6 +231,8 @@ std::optional<CallCost> measured(const std::function<bool()>& call) {
     cost.Milliseconds = double(timer.nsecsElapsed()) / 1e6;
     cost.Prepares = g_prepares - prepares;
     cost.Steps = g_steps - steps;
+    cost.Syncs = g_syncs - syncs;
+    cost.SyncMilliseconds = double(g_syncNanoseconds - syncNanoseconds) / 1e6;
     return ok ? std::optional<CallCost>(cost) : std::nullopt;
 }
 
@@ -464,6 +500,11 @@ int main(int argc, char* argv[]) {
                     medianOf(f.Bare, &CallCost::Steps));
         std::printf("statements prepared / steps in the module's first call (%s): %lld / %lld\n",
                     scales[i].label, f.ModuleFirst.Prepares, f.ModuleFirst.Steps);
+        std::printf("syncs to disk per call and median time in them (%s): module %lld, %.2f ms; plain dialog "
+                    "%lld, %.2f ms\n",
+                    scales[i].label, medianOf(f.Module, &CallCost::Syncs),
+                    medianOf(f.Module, &CallCost::SyncMilliseconds), medianOf(f.Bare, &CallCost::Syncs),
+                    medianOf(f.Bare, &CallCost::SyncMilliseconds));
     }
     const double peakSmallMb = double(smallPeak.at(QStringLiteral("peak_kb"))) / 1024.0;
     const double peakLargeMb = double(largePeak.at(QStringLiteral("peak_kb"))) / 1024.0;
