@@ -227,6 +227,10 @@ void TDataModule1::WriteFinalTotals() {
         }
         throw;
     }
+    // One save covers both writes where both tables live in one database, as they do.
     Tbl_B_EindTotalen->FlushBuffers();
-    Tbl_P_EindTotalen->FlushBuffers();
+    if (Tbl_P_EindTotalen->DatabaseName().compare(Tbl_B_EindTotalen->DatabaseName(), Qt::CaseInsensitive) !=
+        0) {
+        Tbl_P_EindTotalen->FlushBuffers();
+    }
 }

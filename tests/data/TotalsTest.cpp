@@ -7,6 +7,8 @@
 #include "platform/sys/Exception.h"
 #include "support/RegionalSettings.h"
 
+#include <QFile>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -74,6 +76,7 @@ private Q_SLOTS:
     void failureAtTheThirdStatement();
     void othersSeeTheSixTotalsChangeTogether();
     void refusedPartnerPartKeepsTheOldSplit();
+    void finalTotalsAreInTheDatabaseFileItself();
 };
 
 void TotalsTest::split_data() {
@@ -347,6 +350,35 @@ void TotalsTest::refusedPartnerPartKeepsTheOldSplit() {
     QCOMPARE(amount(env, "B_Totalen", "PGA_ALIMENTATIE", 1), 11469.0);
     QCOMPARE(amount(env, "P_Totalen", "PGA_ALIMENTATIE", 1), 3823.0);
     QVERIFY(env.MessageBoxes().Boxes().isEmpty());
+}
+
+// After the final totals are written, the database file alone, without the log beside it, holds both parts:
+// a host that copies the file gets the new split.
+void TotalsTest::finalTotalsAreInTheDatabaseFileItself() {
+    TestEnvironment env;
+    env.Exec(QStringLiteral("UPDATE Pga_Alimentatie SET BEDRAG = 4600 WHERE ID = 1 AND BEDRAG = 3600 AND "
+                            "OMSCHRIJVING LIKE '%januari%'"));
+    TDataModule1 dm;
+    OpenForTaxpayer(dm, 1);
+    TotalsCurrent = false;
+    dm.WriteFinalTotals();
+
+    const QString copy = env.Dir() + QStringLiteral("/copy.sqlite");
+    QVERIFY(QFile::copy(env.DatabasePath(), copy));
+    QList<double> parts;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("file_copy"));
+        db.setDatabaseName(copy);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("SELECT (SELECT PGA_ALIMENTATIE FROM B_Totalen WHERE ID = 1), "
+                                          "(SELECT PGA_ALIMENTATIE FROM P_Totalen WHERE ID = 1)")));
+        QVERIFY(query.next());
+        parts << query.value(0).toDouble() << query.value(1).toDouble();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("file_copy"));
+    // 15 290,75 at 25 %.
+    QCOMPARE(parts, QList<double>({11469.0, 3823.0}));
 }
 
 QTEST_MAIN(TotalsTest)
