@@ -217,6 +217,15 @@ QSqlQuery* TSession::TryPreparedQuery(const QString& alias, const QString& sql, 
     return statement.get();
 }
 
+QSqlQuery* TSession::KeptStatement(const QSqlDatabase& db, const QString& sql, QSqlError& error) {
+    for (const auto& [key, connection] : m_connections) {
+        if (connection->Name == db.connectionName()) {
+            return TryPreparedQuery(key, sql, error);
+        }
+    }
+    return nullptr;
+}
+
 QVariant TSession::SchemaStamp(const QString& alias) {
     const SqlDialect& dialect = Dialect(alias);
     const QString sql = dialect.SchemaStampStatement();
