@@ -1,47 +1,132 @@
-// window_bench: the whole call of the module, as a host makes it: the built library is loaded with
-// QLibrary and GetPga_Alimentatie is called for one taxpayer with ten payment lines; the window is created,
-// shown with its tables opened and linked, and closed by an F12 sent from the event loop once the grid has
-// the focus, which writes the final totals. Once on a database of 10^3 payment lines and once on one of
-// 10^6.
+// window_bench: the whole call of the module, as a host makes it, beside a plain dialog written with Qt's
+// own SQL widgets for the same job (BareDialog). The built library is loaded with QLibrary and
+// GetPga_Alimentatie is called for one taxpayer with ten payment lines; the window is created, shown with
+// its tables opened and linked, and closed by an F12 sent from the event loop once the grid has the focus,
+// which writes the final totals. The plain dialog is shown and closed the same way. Once on a database of
+// 10^3 payment lines and once on one of 10^6.
 //
-// Timing runs here under Google Benchmark. Memory is measured in child processes of this program, one
-// per database, so that neither the generation of the databases nor the other scale's run counts:
+// Time: in one process, the module's call and the plain dialog's alternate, kTimedCalls of each per
+// database after one untimed call each; the figure is the median of each.
+//
+// Statements: this program stands in for the SQLite library's prepare and step entry points, counts the
+// calls and hands them on, so that every statement the driver prepares while a call runs is counted:
+// those of the first call of the freshly loaded module, and the median of the later calls.
+//
+// Memory is measured in child processes of this program, one per database, so that neither the
+// generation of the databases nor the other scale's run counts:
 //  - peak resident memory (VmHWM) after 20 calls, on each database;
 //  - resident memory (VmRSS) after 10 warm-up calls and again after 200 more, on the small database, with
-//    freed heap handed back to the system before each reading. Most of that growth is Qt's pixmap cache,
-//    which the style fills with the pictures drawn for each new window up to its limit (10 MB by default);
-//    a second child repeats the measurement with that cache emptied before each reading, for the line
-//    before the figures.
-// The last three lines of the output are the figures: scale ratio (time per call, 10^6 over 10^3), rss
-// growth MB (peak, 10^6 over 10^3) and leak MB per 100 calls.
+//    freed heap handed back to the system before each reading. A second child repeats the measurement
+//    with Qt's pixmap cache emptied before each reading, for the line before the figures.
+// The last six lines of the output are the figures: bare ratio (module over plain dialog, 10^3 lines),
+// scale ratio (module, 10^6 over 10^3), prepares per call (a later call), first call prepares, rss growth
+// MB (peak, 10^6 over 10^3) and leak MB per 100 calls.
+#include "BareDialog.h"
 #include "hostdb/HostDatabase.h"
 #include "pga_alimentatie.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLibrary>
 #include <QPixmapCache>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
-#include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <dlfcn.h>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
+// The statement counters. The SQL driver calls these instead of the library's own functions, which they
+// call in turn: the executable's exported definitions come first in the dynamic linker's search.
+namespace {
+
+long long g_prepares = 0;
+long long g_steps = 0;
+long long g_syncs = 0;
+long long g_syncNanoseconds = 0;
+
+long long nowNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+void* sqliteSymbol(const char* name) {
+    static void* library = [] {
+        void* loaded = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
+        return loaded != nullptr ? loaded : dlopen("libsqlite3.so.0", RTLD_NOW);
+    }();
+    void* symbol = library != nullptr ? dlsym(library, name) : nullptr;
+    if (symbol == nullptr) {
+        std::fprintf(stderr, "window_bench: no %s in the SQLite library\n", name);
+        std::abort();
+    }
+    return symbol;
+}
+
+} // namespace
+
+extern "C" {
+struct sqlite3;
+struct sqlite3_stmt;
+
+__attribute__((visibility("default"))) int sqlite3_prepare16_v2(sqlite3* db, const void* sql, int bytes,
+                                                                sqlite3_stmt** statement, const void** tail) {
+    using Prepare = int (*)(sqlite3*, const void*, int, sqlite3_stmt**, const void**);
+    static const auto real = reinterpret_cast<Prepare>(sqliteSymbol("sqlite3_prepare16_v2"));
+    ++g_prepares;
+    return real(db, sql, bytes, statement, tail);
+}
+
+__attribute__((visibility("default"))) int sqlite3_step(sqlite3_stmt* statement) {
+    using Step = int (*)(sqlite3_stmt*);
+    static const auto real = reinterpret_cast<Step>(sqliteSymbol("sqlite3_step"));
+    ++g_steps;
+    return real(statement);
+}
+
+// The database's syncs to disk, counted and timed: their time depends on the disk, not on the program.
+__attribute__((visibility("default"))) int fdatasync(int fd) {
+    using Sync = int (*)(int);
+    static const auto real = reinterpret_cast<Sync>(dlsym(RTLD_NEXT, "fdatasync"));
+    const long long start = nowNanoseconds();
+    const int result = real(fd);
+    ++g_syncs;
+    g_syncNanoseconds += nowNanoseconds() - start;
+    return result;
+}
+
+__attribute__((visibility("default"))) int fsync(int fd) {
+    using Sync = int (*)(int);
+    static const auto real = reinterpret_cast<Sync>(dlsym(RTLD_NEXT, "fsync"));
+    const long long start = nowNanoseconds();
+    const int result = real(fd);
+    ++g_syncs;
+    g_syncNanoseconds += nowNanoseconds() - start;
+    return result;
+}
+}
+
 namespace {
 
 constexpr int kLinesPerTaxpayer = 10;
+constexpr int kTimedCalls = 100;
 constexpr int kPeakCalls = 20;
 constexpr int kLeakWarmUpCalls = 10;
 constexpr int kLeakCalls = 200;
@@ -49,10 +134,43 @@ constexpr int kLeakCalls = 200;
 struct Scale {
     const char* label;
     int taxpayers;
+    QString folder;
     QString aliases; // the alias file pointing at its database
     int taxpayer = 0;
-    const QWidget* host = nullptr;
 };
+
+// What one call cost.
+struct CallCost {
+    double Milliseconds = 0;
+    long long Prepares = 0;
+    long long Steps = 0;
+    long long Syncs = 0;
+    double SyncMilliseconds = 0;
+};
+
+// The figures of one database.
+struct ScaleFigures {
+    CallCost ModuleFirst;
+    std::vector<CallCost> Module;
+    std::vector<CallCost> Bare;
+};
+
+template <typename Value> Value median(std::vector<Value> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    if (n == 0) {
+        return Value();
+    }
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+template <typename Member> auto medianOf(const std::vector<CallCost>& costs, Member member) {
+    std::vector<std::remove_cvref_t<decltype(CallCost().*member)>> values;
+    for (const CallCost& cost : costs) {
+        values.push_back(cost.*member);
+    }
+    return median(values);
+}
 
 // The resident-memory figure of this process, in kB ("VmRSS" or "VmHWM").
 long statusKb(const char* key) {
@@ -72,6 +190,50 @@ void returnFreedMemory() {
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+}
+
+// Sends F12 to the modal window of the given name as soon as it is up with the focus inside it; returns
+// whether it was sent.
+class CloserWithF12 {
+public:
+    explicit CloserWithF12(const char* windowName) : m_windowName(QLatin1String(windowName)) {
+        QTimer::singleShot(0, [this] { closeWhenReady(); });
+    }
+    bool Closed() const { return m_closed; }
+
+private:
+    void closeWhenReady() {
+        QWidget* modal = QApplication::activeModalWidget();
+        QWidget* focus = QApplication::focusWidget();
+        if (modal != nullptr && modal->objectName() == m_windowName && focus != nullptr &&
+            modal->isAncestorOf(focus)) {
+            m_closed = true;
+            QTest::keyClick(focus, Qt::Key_F12);
+            return;
+        }
+        QTimer::singleShot(0, [this] { closeWhenReady(); });
+    }
+
+    QString m_windowName;
+    bool m_closed = false;
+};
+
+// Times and counts one call; nullopt when it did not end as expected.
+std::optional<CallCost> measured(const std::function<bool()>& call) {
+    const long long prepares = g_prepares;
+    const long long steps = g_steps;
+    const long long syncs = g_syncs;
+    const long long syncNanoseconds = g_syncNanoseconds;
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = call();
+    CallCost cost;
+    cost.Milliseconds = double(timer.nsecsElapsed()) / 1e6;
+    cost.Prepares = g_prepares - prepares;
+    cost.Steps = g_steps - steps;
+    cost.Syncs = g_syncs - syncs;
+    cost.SyncMilliseconds = double(g_syncNanoseconds - syncNanoseconds) / 1e6;
+    return ok ? std::optional<CallCost>(cost) : std::nullopt;
 }
 
 // The module as a host holds it.
@@ -95,31 +257,51 @@ public:
     // One whole call, closed with F12 as soon as the window is up with the focus in its grid. Returns
     // whether the window was seen and closed that way.
     bool Call(int taxpayer, const QWidget& host) {
-        m_closed = false;
-        QTimer::singleShot(0, [this] { closeWhenReady(); });
+        const CloserWithF12 closer("Frm_Hoofd");
         const QRect frame = host.frameGeometry();
         qint32 declarant = 0;
         m_entry(0, taxpayer, TPgaWindowHandle(host.winId()),
                 TPgaPlacement{frame.left(), frame.top(), frame.width(), frame.height()}, &declarant);
-        return m_closed && declarant == 1;
+        return closer.Closed() && declarant == 1;
     }
 
 private:
-    void closeWhenReady() {
-        QWidget* modal = QApplication::activeModalWidget();
-        QWidget* focus = QApplication::focusWidget();
-        if (modal != nullptr && modal->objectName() == QLatin1String("Frm_Hoofd") && focus != nullptr &&
-            modal->isAncestorOf(focus)) {
-            m_closed = true;
-            QTest::keyClick(focus, Qt::Key_F12);
-            return;
-        }
-        QTimer::singleShot(0, [this] { closeWhenReady(); });
-    }
-
     QLibrary m_library;
     TGetPga_Alimentatie m_entry = nullptr;
-    bool m_closed = false;
+};
+
+// The plain dialog's own connection, set up as the module sets up its own.
+class BareConnection {
+public:
+    BareConnection(const QString& name, const QString& file) : m_name(name) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (db.open()) {
+            QSqlQuery pragma(db);
+            m_open = pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")) &&
+                     pragma.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        }
+    }
+    ~BareConnection() {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    BareConnection(const BareConnection&) = delete;
+    BareConnection& operator=(const BareConnection&) = delete;
+
+    bool Open() const { return m_open; }
+    // One whole call of the plain dialog, closed with F12 as the module's window is.
+    bool Call(int taxpayer) const {
+        const CloserWithF12 closer("BareDialog");
+        BareDialog dialog(QSqlDatabase::database(m_name, false), taxpayer);
+        dialog.exec();
+        return closer.Closed() && dialog.Stored();
+    }
+
+private:
+    QString m_name;
+    bool m_open = false;
 };
 
 // The host's main window, which the module hides during each call.
@@ -133,49 +315,47 @@ void useAliases(const QString& aliases) {
     qputenv("VAQ_ALIASES", QFile::encodeName(aliases));
 }
 
-void wholeCall(benchmark::State& state, const Scale* scale) {
-    useAliases(scale->aliases);
-    LoadedModule module; // fresh per run: the module keeps one connection to the alias it first used
-    if (!module.Usable()) {
-        state.SkipWithError(qPrintable(module.Error()));
-        return;
-    }
-    const QWidget& host = *scale->host;
-    if (!module.Call(scale->taxpayer, host)) { // opens the connection; not timed
-        state.SkipWithError("the window did not close as expected");
-        return;
-    }
-    for (auto _ : state) {
-        if (!module.Call(scale->taxpayer, host)) {
-            state.SkipWithError("the window did not close as expected");
-            break;
-        }
-    }
-    state.counters["lines"] = double(scale->taxpayers) * kLinesPerTaxpayer;
+QString databaseFile(const QString& folder) {
+    return QDir(folder).filePath(QStringLiteral("VAQ09.sqlite"));
 }
 
-// Keeps the mean real time of each benchmark, in milliseconds, besides printing as usual.
-class CapturingReporter : public benchmark::ConsoleReporter {
-public:
-    explicit CapturingReporter(OutputOptions options) : ConsoleReporter(options) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
-                const double seconds = run.real_accumulated_time / double(run.iterations);
-                m_milliseconds[run.run_name.function_name] = seconds * 1000.0;
+// The timed calls on one database, the module's and the plain dialog's alternating (each goes first
+// every other round, so that neither always finds the caches as the other left them).
+std::optional<ScaleFigures> timeScale(const Scale& scale, const QWidget& host) {
+    useAliases(scale.aliases);
+    LoadedModule module; // fresh per database: the module keeps one connection to the alias it first used
+    if (!module.Usable()) {
+        std::fprintf(stderr, "window_bench: %s\n", qPrintable(module.Error()));
+        return std::nullopt;
+    }
+    const BareConnection bare(QStringLiteral("bare_") + QString::number(scale.taxpayers),
+                              databaseFile(scale.folder));
+    if (!bare.Open()) {
+        std::fprintf(stderr, "window_bench: the plain dialog cannot open the database\n");
+        return std::nullopt;
+    }
+    const std::function<bool()> moduleCall = [&] { return module.Call(scale.taxpayer, host); };
+    const std::function<bool()> bareCall = [&] { return bare.Call(scale.taxpayer); };
+    ScaleFigures figures;
+    const std::optional<CallCost> first = measured(moduleCall); // opens the connection; not timed
+    if (!first || !measured(bareCall)) {
+        std::fprintf(stderr, "window_bench: a window did not close as expected (%s)\n", scale.label);
+        return std::nullopt;
+    }
+    figures.ModuleFirst = *first;
+    for (int round = 0; round < kTimedCalls; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool moduleTurn = (round + turn) % 2 == 0;
+            const std::optional<CallCost> cost = measured(moduleTurn ? moduleCall : bareCall);
+            if (!cost) {
+                std::fprintf(stderr, "window_bench: a window did not close as expected (%s)\n", scale.label);
+                return std::nullopt;
             }
+            (moduleTurn ? figures.Module : figures.Bare).push_back(*cost);
         }
-        ConsoleReporter::ReportRuns(runs);
     }
-    std::optional<double> Milliseconds(const std::string& name) const {
-        const auto it = m_milliseconds.find(name);
-        return it != m_milliseconds.end() ? std::optional<double>(it->second) : std::nullopt;
-    }
-
-private:
-    std::map<std::string, double> m_milliseconds;
-};
+    return figures;
+}
 
 // Child process: runs the calls of one measurement and prints its figures as "key value" lines.
 int runChild(const QString& mode, const QString& aliases, int taxpayer) {
@@ -272,49 +452,60 @@ int main(int argc, char* argv[]) {
     }
     QWidget host;
     showHost(host);
-    Scale scales[] = {{"1e3 lines", 100, {}, 0, &host}, {"1e6 lines", 100000, {}, 0, &host}};
+    Scale scales[] = {{"1e3 lines", 100, {}, {}, 0}, {"1e6 lines", 100000, {}, {}, 0}};
     for (Scale& scale : scales) {
-        const QString folder =
+        scale.folder =
             work.filePath(QString::fromLatin1(scale.label).replace(QLatin1Char(' '), QLatin1Char('_')));
-        QDir().mkpath(folder);
+        QDir().mkpath(scale.folder);
         try {
-            hostdb::WithDatabaseFile(
-                QDir(folder).filePath(QStringLiteral("VAQ09.sqlite")),
-                [&](QSqlDatabase& db) { hostdb::GenerateLarge(db, scale.taxpayers, kLinesPerTaxpayer); });
+            hostdb::WithDatabaseFile(databaseFile(scale.folder), [&](QSqlDatabase& db) {
+                hostdb::GenerateLarge(db, scale.taxpayers, kLinesPerTaxpayer);
+            });
         } catch (const std::exception& error) {
             std::fprintf(stderr, "window_bench: cannot generate the database: %s\n", error.what());
             return 1;
         }
-        scale.aliases = QDir(folder).filePath(QStringLiteral("Aliases.ini"));
-        writeAliases(scale.aliases, folder);
+        scale.aliases = QDir(scale.folder).filePath(QStringLiteral("Aliases.ini"));
+        writeAliases(scale.aliases, scale.folder);
         scale.taxpayer = scale.taxpayers / 2 + 1; // one in the middle of the table
     }
 
+    std::vector<ScaleFigures> timed;
     for (const Scale& scale : scales) {
-        benchmark::RegisterBenchmark((std::string("WholeCall/") + scale.label).c_str(), wholeCall, &scale)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->MinTime(2.0);
+        std::optional<ScaleFigures> figures = timeScale(scale, host);
+        if (!figures) {
+            return 1;
+        }
+        timed.push_back(std::move(*figures));
     }
-    benchmark::Initialize(&argc, argv);
-    CapturingReporter reporter(isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_ColorTabular
-                                                      : benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const std::optional<double> small = reporter.Milliseconds(std::string("WholeCall/") + scales[0].label);
-    const std::optional<double> large = reporter.Milliseconds(std::string("WholeCall/") + scales[1].label);
     const std::map<QString, long> smallPeak = measureInChild(QStringLiteral("peak"), scales[0]);
     const std::map<QString, long> largePeak = measureInChild(QStringLiteral("peak"), scales[1]);
     const std::map<QString, long> leak = measureInChild(QStringLiteral("leak"), scales[0]);
     const std::map<QString, long> leakWithoutPixmaps =
         measureInChild(QStringLiteral("cached-pixmaps-emptied"), scales[0]);
-    if (!small || !large || smallPeak.empty() || largePeak.empty() || leak.empty() ||
-        leakWithoutPixmaps.empty()) {
+    if (smallPeak.empty() || largePeak.empty() || leak.empty() || leakWithoutPixmaps.empty()) {
         std::fprintf(stderr, "window_bench: a measurement failed\n");
         return 1;
     }
 
+    for (std::size_t i = 0; i < timed.size(); ++i) {
+        const ScaleFigures& f = timed[i];
+        std::printf("median time per call (%s, %d calls each): module %.2f ms, plain dialog %.2f ms\n",
+                    scales[i].label, kTimedCalls, medianOf(f.Module, &CallCost::Milliseconds),
+                    medianOf(f.Bare, &CallCost::Milliseconds));
+        std::printf("statements prepared / steps per later call (%s): module %lld / %lld, plain dialog "
+                    "%lld / %lld\n",
+                    scales[i].label, medianOf(f.Module, &CallCost::Prepares),
+                    medianOf(f.Module, &CallCost::Steps), medianOf(f.Bare, &CallCost::Prepares),
+                    medianOf(f.Bare, &CallCost::Steps));
+        std::printf("statements prepared / steps in the module's first call (%s): %lld / %lld\n",
+                    scales[i].label, f.ModuleFirst.Prepares, f.ModuleFirst.Steps);
+        std::printf("syncs to disk per call and median time in them (%s): module %lld, %.2f ms; plain dialog "
+                    "%lld, %.2f ms\n",
+                    scales[i].label, medianOf(f.Module, &CallCost::Syncs),
+                    medianOf(f.Module, &CallCost::SyncMilliseconds), medianOf(f.Bare, &CallCost::Syncs),
+                    medianOf(f.Bare, &CallCost::SyncMilliseconds));
+    }
     const double peakSmallMb = double(smallPeak.at(QStringLiteral("peak_kb"))) / 1024.0;
     const double peakLargeMb = double(largePeak.at(QStringLiteral("peak_kb"))) / 1024.0;
     const auto growthMb = [](const std::map<QString, long>& figures) {
@@ -322,15 +513,19 @@ int main(int argc, char* argv[]) {
                       figures.at(QStringLiteral("rss_before_kb"))) /
                1024.0;
     };
-    const double leakMb = growthMb(leak);
-    std::printf("time per call: %.2f ms (%s), %.2f ms (%s)\n", *small, scales[0].label, *large,
-                scales[1].label);
     std::printf("peak resident memory: %.1f MB (%s), %.1f MB (%s)\n", peakSmallMb, scales[0].label,
                 peakLargeMb, scales[1].label);
     std::printf("resident memory growth with Qt's pixmap cache emptied: %.3f MB per 100 calls\n",
                 growthMb(leakWithoutPixmaps) * 100.0 / double(kLeakCalls));
-    std::printf("scale ratio: %.3f\n", *large / *small);
+
+    const double moduleSmall = medianOf(timed[0].Module, &CallCost::Milliseconds);
+    const double moduleLarge = medianOf(timed[1].Module, &CallCost::Milliseconds);
+    const double bareSmall = medianOf(timed[0].Bare, &CallCost::Milliseconds);
+    std::printf("bare ratio: %.3f\n", moduleSmall / bareSmall);
+    std::printf("scale ratio: %.3f\n", moduleLarge / moduleSmall);
+    std::printf("prepares per call: %lld\n", medianOf(timed[0].Module, &CallCost::Prepares));
+    std::printf("first call prepares: %lld\n", timed[0].ModuleFirst.Prepares);
     std::printf("rss growth MB: %.2f\n", peakLargeMb - peakSmallMb);
-    std::printf("leak MB per 100 calls: %.3f\n", leakMb * 100.0 / double(kLeakCalls));
+    std::printf("leak MB per 100 calls: %.3f\n", growthMb(leak) * 100.0 / double(kLeakCalls));
     return 0;
 }

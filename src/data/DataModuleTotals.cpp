@@ -139,6 +139,14 @@ void TDataModule1::ComputeCategoryTotals() {
     if (TotalsCurrent && !rowMissing) {
         return;
     }
+    // One transaction: other users see the six totals change together, and the database syncs once. A
+    // statement that fails takes back only itself, so those before it are committed all the same; the
+    // error is shown once the transaction is over, so that no lock is held while the box is up. (Where a
+    // failed statement spoils the whole transaction, as on a server, the dialect would need a savepoint
+    // per statement; only SQLite is provided.)
+    QSqlDatabase db = Session().Database(Qry_Totalen->DatabaseName());
+    const bool together = db.transaction();
+    QString failure;
     try {
         if (m_view) {
             m_view->SetProgressMaximum(int(std::size(kCategoryStatements)));
@@ -162,12 +170,29 @@ void TDataModule1::ComputeCategoryTotals() {
             }
         }
     } catch (const EAbort&) {
+        if (together) {
+            db.commit(); // what was done stays done, as after any other failure
+        }
         throw;
     } catch (const Exception& error) {
         if (!error.Reported()) {
-            ShowMessageBox(TMsgKind::Error, QStringLiteral("Fout in berekening Alimentatie\n") +
-                                                ExplainedFailure(error, TUndone::TotalsNotUpdated));
+            failure = ExplainedFailure(error, TUndone::TotalsNotUpdated);
         }
+    } catch (...) {
+        if (together) {
+            db.commit();
+        }
+        throw;
+    }
+    if (together && !db.commit()) {
+        const QSqlError error = db.lastError();
+        db.rollback();
+        if (failure.isEmpty()) {
+            failure = QStringLiteral("Cannot save changes: ") + DriverText(error);
+        }
+    }
+    if (!failure.isEmpty()) {
+        ShowMessageBox(TMsgKind::Error, QStringLiteral("Fout in berekening Alimentatie\n") + failure);
     }
     // Also after a failure: show what is stored now, and do not retry until the lines change again.
     Tbl_Totalen->Refresh();
@@ -209,6 +234,10 @@ void TDataModule1::WriteFinalTotals() {
         }
         throw;
     }
+    // One save covers both writes where both tables live in one database, as they do.
     Tbl_B_EindTotalen->FlushBuffers();
-    Tbl_P_EindTotalen->FlushBuffers();
+    if (Tbl_P_EindTotalen->DatabaseName().compare(Tbl_B_EindTotalen->DatabaseName(), Qt::CaseInsensitive) !=
+        0) {
+        Tbl_P_EindTotalen->FlushBuffers();
+    }
 }

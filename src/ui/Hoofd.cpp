@@ -11,8 +11,8 @@
 #include "ui/Bevel.h"
 #include "ui/PageControl.h"
 #include "ui/Panel.h"
+#include "ui/SharedPictures.h"
 #include "ui/ToolBar.h"
-#include "ui/ToolBarPictures.h"
 #include "ui/WindowFonts.h"
 
 #include <QLabel>
@@ -160,19 +160,20 @@ void TFrm_Hoofd::composeToolBar() {
         QToolButton** button;
         const char* name;
         int left;
-        QPixmap picture;
+        QIcon picture;
     } buttons[] = {
-        {&SpeedButton1, "SpeedButton1", 0, ToolBarPictures::Euro()},
-        {&SpeedButton2, "SpeedButton2", 40, ToolBarPictures::WasteBin()},
-        {&SpeedButton3, "SpeedButton3", 80, ToolBarPictures::Calculator()},
+        {&SpeedButton1, "SpeedButton1", 0, SharedPictures::Euro()},
+        {&SpeedButton2, "SpeedButton2", 40, SharedPictures::WasteBin()},
+        {&SpeedButton3, "SpeedButton3", 80, SharedPictures::Calculator()},
     };
     for (const auto& b : buttons) {
         auto* button = new QToolButton(ToolBar);
         button->setObjectName(QString::fromLatin1(b.name));
         button->setGeometry(b.left, 2, 40, 39);
         button->setAutoRaise(true);
-        button->setIcon(QIcon(b.picture));
-        button->setIconSize(b.picture.size());
+        button->setIcon(b.picture);
+        // An icon made from one picture has that picture's size.
+        button->setIconSize(b.picture.availableSizes().value(0));
         button->setFocusPolicy(Qt::NoFocus);
         *b.button = button;
     }
@@ -417,10 +418,19 @@ void TFrm_Hoofd::SetProgressMaximum(int maximum) {
 }
 
 void TFrm_Hoofd::SetProgressPosition(int position) {
-    ProgressBar_Alimentatie->setValue(position);
+    setProgressValue(position);
 }
 
 void TFrm_Hoofd::StepProgress() {
-    ProgressBar_Alimentatie->setValue(
-        qMin(ProgressBar_Alimentatie->value() + 1, ProgressBar_Alimentatie->maximum()));
+    setProgressValue(qMin(ProgressBar_Alimentatie->value() + 1, ProgressBar_Alimentatie->maximum()));
+}
+
+void TFrm_Hoofd::setProgressValue(int value) {
+    // A progress bar paints itself on the spot at every new value; the steps come in one burst of
+    // statements, so the bar is painted with the window's next paint instead.
+    QProgressBar& bar = *ProgressBar_Alimentatie;
+    const bool updates = bar.updatesEnabled();
+    bar.setUpdatesEnabled(false);
+    bar.setValue(value);
+    bar.setUpdatesEnabled(updates);
 }

@@ -168,6 +168,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setProgressValue(int value);
     void composeToolBar();
     void composePaymentsPage();
     void composeGeneralPage();

@@ -13,10 +13,10 @@
 #include "support/RegistrySettings.h"
 #include "support/SuiteConstants.h"
 #include "ui/PageControl.h"
+#include "ui/SharedPictures.h"
 #include "ui/ToolBar.h"
 
 #include <QAction>
-#include <QIcon>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <algorithm>
@@ -101,7 +101,7 @@ void TFrm_Hoofd::FormCreate(TForm&) {
 
     GTDBForm1->SetFixedAspect(false);
 
-    setWindowIcon(QIcon(QStringLiteral(":/pga/Pijl")));
+    setWindowIcon(SharedPictures::WindowIcon());
 
     const QString key = windowInfoKey();
     const QSize screen = PrimaryScreenSize();

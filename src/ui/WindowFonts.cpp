@@ -1,8 +1,13 @@
 #include "WindowFonts.h"
 
+#include <QCoreApplication>
 #include <QWidget>
+#include <array>
+#include <memory>
 
-QFont MakeFont(WindowFont font) {
+namespace {
+
+QFont designFont(WindowFont font) {
     const bool courier = font == WindowFont::F;
     QFont f(courier ? QStringLiteral("Courier New") : QStringLiteral("MS Sans Serif"));
     switch (font) {
@@ -21,6 +26,50 @@ QFont MakeFont(WindowFont font) {
     }
     f.setBold(font != WindowFont::A);
     return f;
+}
+
+// The six fonts, made once while the application object lives and shared by every control of every
+// window; they go with the application object.
+class SharedFonts {
+public:
+    ~SharedFonts() {
+        if (m_dropsAtApplicationEnd) {
+            qRemovePostRoutine(&SharedFonts::drop);
+        }
+    }
+    static SharedFonts& Instance() {
+        static SharedFonts fonts;
+        return fonts;
+    }
+    const QFont& Get(WindowFont font) {
+        if (!m_fonts) {
+            m_fonts = std::make_unique<std::array<QFont, 6>>();
+            for (int i = 0; i < 6; ++i) {
+                (*m_fonts)[size_t(i)] = designFont(WindowFont(i));
+            }
+            if (!m_dropsAtApplicationEnd) {
+                qAddPostRoutine(&SharedFonts::drop);
+                m_dropsAtApplicationEnd = true;
+            }
+        }
+        return (*m_fonts)[size_t(font)];
+    }
+
+private:
+    static void drop() {
+        SharedFonts& fonts = Instance();
+        fonts.m_dropsAtApplicationEnd = false;
+        fonts.m_fonts.reset();
+    }
+
+    std::unique_ptr<std::array<QFont, 6>> m_fonts;
+    bool m_dropsAtApplicationEnd = false;
+};
+
+} // namespace
+
+QFont MakeFont(WindowFont font) {
+    return SharedFonts::Instance().Get(font);
 }
 
 QColor FontColor(WindowFont font) {

@@ -7,6 +7,8 @@
 #include "platform/sys/Exception.h"
 #include "support/RegionalSettings.h"
 
+#include <QFile>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -27,6 +29,32 @@ bool isNull(TestEnvironment& env, const char* table, const char* field, int id) 
                .toInt() == 1;
 }
 
+// Reads the taxpayer's stored category totals through the test's own connection at every step of the
+// progress bar, as another user would see them while the statements run.
+class ReadingView final : public DataModuleView {
+public:
+    explicit ReadingView(TestEnvironment& env) : m_env(env) {}
+    void SelectFirstGridColumn() override {}
+    void SetStatusPanel0(StatusBar, const QString&) override {}
+    void SetProgressMaximum(int) override {}
+    void SetProgressPosition(int) override {}
+    void StepProgress() override { Seen << StoredTotals(m_env); }
+
+    // CAT1..CAT5 and ALIMENTATIE of taxpayer 1, as text.
+    static QString StoredTotals(TestEnvironment& env) {
+        return env
+            .ReadValue(
+                QStringLiteral("SELECT quote(ALIMEN_CAT1) || ' ' || quote(ALIMEN_CAT2) || ' ' || "
+                               "quote(ALIMEN_CAT3) || ' ' || quote(ALIMEN_CAT4) || ' ' || "
+                               "quote(ALIMEN_CAT5) || ' ' || quote(ALIMENTATIE) FROM Tot_Pga WHERE ID = 1"))
+            .toString();
+    }
+    QStringList Seen;
+
+private:
+    TestEnvironment& m_env;
+};
+
 } // namespace
 
 class TotalsTest : public QObject {
@@ -46,7 +74,9 @@ private Q_SLOTS:
     void currentTotalsRunNoStatement();
     void editedLineRecomputesAndStepsTheProgressBar();
     void failureAtTheThirdStatement();
+    void othersSeeTheSixTotalsChangeTogether();
     void refusedPartnerPartKeepsTheOldSplit();
+    void finalTotalsAreInTheDatabaseFileItself();
 };
 
 void TotalsTest::split_data() {
@@ -237,9 +267,16 @@ void TotalsTest::failureAtTheThirdStatement() {
     OpenForTaxpayer(dm, 1);
     TotalsCurrent = false;
     view.Calls.clear();
+    // The box comes once the first two totals are committed: another user sees them while it is up.
+    QString storedWhileTheBoxShows;
+    env.MessageBoxes().OnShow = [&](const RecordedBox&) {
+        storedWhileTheBoxShows = ReadingView::StoredTotals(env);
+    };
 
     dm.ComputeCategoryTotals();
 
+    env.MessageBoxes().OnShow = nullptr;
+    QCOMPARE(storedWhileTheBoxShows, ReadingView::StoredTotals(env));
     QCOMPARE(amount(env, "Tot_Pga", "ALIMEN_CAT1", 1), 7202.0); // two lines, each one more
     QCOMPARE(amount(env, "Tot_Pga", "ALIMEN_CAT2", 1), 5001.0);
     QCOMPARE(amount(env, "Tot_Pga", "ALIMEN_CAT3", 1), 1250.5); // as it was
@@ -265,6 +302,32 @@ void TotalsTest::failureAtTheThirdStatement() {
     QCOMPARE(env.MessageBoxes().Boxes().size(), 1);
 }
 
+// The six statements are one transaction: until the last is done, another connection reads the totals as
+// they were; afterwards all six at once, and the totals shown are the stored ones.
+void TotalsTest::othersSeeTheSixTotalsChangeTogether() {
+    TestEnvironment env;
+    TDataModule1 dm;
+    ReadingView view(env);
+    dm.SetView(&view);
+    OpenForTaxpayer(dm, 1);
+    const QString before = ReadingView::StoredTotals(env);
+    env.Exec(QStringLiteral("UPDATE Pga_Alimentatie SET BEDRAG = BEDRAG + 1 WHERE ID = 1"));
+    TotalsCurrent = false;
+
+    dm.ComputeCategoryTotals();
+
+    QCOMPARE(view.Seen, QStringList(6, before));
+    QCOMPARE(amount(env, "Tot_Pga", "ALIMEN_CAT1", 1), 7202.0);
+    QCOMPARE(amount(env, "Tot_Pga", "ALIMEN_CAT2", 1), 5001.0);
+    QCOMPARE(amount(env, "Tot_Pga", "ALIMEN_CAT3", 1), 1251.5);
+    QCOMPARE(amount(env, "Tot_Pga", "ALIMEN_CAT5", 1), 841.25);
+    QCOMPARE(dm.Tbl_Totalen->FieldByName(QStringLiteral("ALIMEN_CAT3")).AsCurrency(),
+             Currency::FromScaled(12515000));
+    QCOMPARE(dm.Tbl_Totalen->FieldByName(QStringLiteral("CALC_TOTAAL")).AsCurrency(),
+             Currency::FromScaled(142957500));
+    QVERIFY(env.MessageBoxes().Boxes().isEmpty());
+}
+
 // The two parts are one split: when the partner's part cannot be written, the taxpayer's part stays as it
 // was too, and a later write once the table takes it again stores both.
 void TotalsTest::refusedPartnerPartKeepsTheOldSplit() {
@@ -287,6 +350,35 @@ void TotalsTest::refusedPartnerPartKeepsTheOldSplit() {
     QCOMPARE(amount(env, "B_Totalen", "PGA_ALIMENTATIE", 1), 11469.0);
     QCOMPARE(amount(env, "P_Totalen", "PGA_ALIMENTATIE", 1), 3823.0);
     QVERIFY(env.MessageBoxes().Boxes().isEmpty());
+}
+
+// After the final totals are written, the database file alone, without the log beside it, holds both parts:
+// a host that copies the file gets the new split.
+void TotalsTest::finalTotalsAreInTheDatabaseFileItself() {
+    TestEnvironment env;
+    env.Exec(QStringLiteral("UPDATE Pga_Alimentatie SET BEDRAG = 4600 WHERE ID = 1 AND BEDRAG = 3600 AND "
+                            "OMSCHRIJVING LIKE '%januari%'"));
+    TDataModule1 dm;
+    OpenForTaxpayer(dm, 1);
+    TotalsCurrent = false;
+    dm.WriteFinalTotals();
+
+    const QString copy = env.Dir() + QStringLiteral("/copy.sqlite");
+    QVERIFY(QFile::copy(env.DatabasePath(), copy));
+    QList<double> parts;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("file_copy"));
+        db.setDatabaseName(copy);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("SELECT (SELECT PGA_ALIMENTATIE FROM B_Totalen WHERE ID = 1), "
+                                          "(SELECT PGA_ALIMENTATIE FROM P_Totalen WHERE ID = 1)")));
+        QVERIFY(query.next());
+        parts << query.value(0).toDouble() << query.value(1).toDouble();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("file_copy"));
+    // 15 290,75 at 25 %.
+    QCOMPARE(parts, QList<double>({11469.0, 3823.0}));
 }
 
 QTEST_MAIN(TotalsTest)

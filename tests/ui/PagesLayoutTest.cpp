@@ -20,6 +20,28 @@
 #include <QProgressBar>
 #include <QStyle>
 #include <QtTest>
+#include <algorithm>
+
+namespace {
+
+// Writes a widget's paint events into a trace, beside whatever else the test writes there.
+class PaintTracer : public QObject {
+public:
+    PaintTracer(QWidget& widget, QStringList& trace) : m_trace(trace) { widget.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            m_trace << QStringLiteral("paint");
+        }
+        return false;
+    }
+
+private:
+    QStringList& m_trace;
+};
+
+} // namespace
 
 class PagesLayoutTest : public QObject {
     Q_OBJECT
@@ -62,7 +84,17 @@ void PagesLayoutTest::leavingThePaymentsPageRecomputesOnlyAfterAChange() {
     lines.First();
     lines.Edit();
     lines.FieldByName(QStringLiteral("BEDRAG")).SetAsCurrency(Currency::FromWhole(3700));
+    // The bar steps once per statement and goes back to 0; it is painted by the event loop afterwards,
+    // not once per step while the statements run.
+    QCoreApplication::processEvents();
+    QStringList progress;
+    const PaintTracer tracer(*w.ProgressBar_Alimentatie, progress);
+    connect(w.ProgressBar_Alimentatie, &QProgressBar::valueChanged, w.ProgressBar_Alimentatie,
+            [&progress](int value) { progress << QString::number(value); });
     w.PageControl1->SelectPage(2);
+    // Leaving the grid paints what was pending in the window, the bar among it, before the first step.
+    progress.erase(progress.begin(), std::find(progress.begin(), progress.end(), QStringLiteral("1")));
+    QCOMPARE(progress, QStringList({"1", "2", "3", "4", "5", "6", "0"}));
     QCOMPARE(
         m_fixture->Env().ReadValue(QStringLiteral("SELECT ALIMEN_CAT2 FROM Tot_Pga WHERE ID = 1")).toDouble(),
         5000.0);

@@ -12,6 +12,7 @@
 #include "ui/PageControl.h"
 #include "ui/Panel.h"
 #include "ui/ToolBar.h"
+#include "ui/ToolBarPictures.h"
 
 #include <QAction>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QtTest>
 
 class WindowTest : public QObject {
@@ -45,6 +47,7 @@ private Q_SLOTS:
     void creationSettings();
     void failingTabHeightStopsTheLaterSteps_data();
     void failingTabHeightStopsTheLaterSteps();
+    void laterWindowsShowTheSamePictures();
 
 private:
     std::unique_ptr<TestEnvironment> m_env;
@@ -238,6 +241,36 @@ void WindowTest::failingTabHeightStopsTheLaterSteps() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.hide();
+}
+
+// The tool bar shows the three drawn pictures at their own size, and a second window shows the very same
+// icons as the first (one picture each for the style to cache, however many windows are made).
+void WindowTest::laterWindowsShowTheSamePictures() {
+    const auto buttons = [](const TFrm_Hoofd& window) {
+        return QList<const QToolButton*>{window.SpeedButton1, window.SpeedButton2, window.SpeedButton3};
+    };
+    const QList<QPixmap> pictures{ToolBarPictures::Euro(), ToolBarPictures::WasteBin(),
+                                  ToolBarPictures::Calculator()};
+    QList<qint64> firstKeys;
+    qint64 firstWindowIcon = 0;
+    {
+        TFrm_Hoofd first;
+        for (int i = 0; i < 3; ++i) {
+            const QToolButton& button = *buttons(first).at(i);
+            QCOMPARE(button.iconSize(), pictures.at(i).size());
+            const QImage shown =
+                button.icon().pixmap(button.iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(shown, pictures.at(i).toImage().convertToFormat(QImage::Format_ARGB32));
+            firstKeys << button.icon().cacheKey();
+        }
+        firstWindowIcon = first.windowIcon().cacheKey();
+    }
+    TFrm_Hoofd second;
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(buttons(second).at(i)->icon().cacheKey(), firstKeys.at(i));
+    }
+    QCOMPARE(second.windowIcon().cacheKey(), firstWindowIcon);
+    QVERIFY(m_env->MessageBoxes().Boxes().isEmpty());
 }
 
 QTEST_MAIN(WindowTest)

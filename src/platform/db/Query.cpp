@@ -24,7 +24,7 @@ TParam& TQuery::ParamByName(const QString& name) {
 const TQuery::TranslatedStatement& TQuery::translated(QSqlDatabase& db, const QString& text) {
     const SqlDialect& dialect = Session().Dialect(DatabaseName());
     const quint64 generation = Session().ConnectionGeneration();
-    const QVariant stamp = dialect.SchemaStamp(db);
+    const QVariant stamp = Session().SchemaStamp(DatabaseName());
     TranslatedStatement& entry = m_translated[text];
     if (entry.Text.isEmpty() || entry.Generation != generation || entry.SchemaStamp != stamp) {
         const SqlDialect::TranslatedSql statement = dialect.TranslateLocalSql(db, text);

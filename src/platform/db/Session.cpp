@@ -194,6 +194,15 @@ const SqlDialect& TSession::Dialect(const QString& alias) {
 }
 
 QSqlQuery& TSession::PreparedQuery(const QString& alias, const QString& sql) {
+    QSqlError error;
+    QSqlQuery* statement = TryPreparedQuery(alias, sql, error);
+    if (statement == nullptr) {
+        ThrowDriverError(QStringLiteral("Cannot prepare the statement"), error);
+    }
+    return *statement;
+}
+
+QSqlQuery* TSession::TryPreparedQuery(const QString& alias, const QString& sql, QSqlError& error) {
     QSqlDatabase db = Database(alias);
     Connection& connection = *m_connections.at(alias.toUpper());
     std::unique_ptr<QSqlQuery>& statement = connection.Statements[sql];
@@ -201,13 +210,45 @@ QSqlQuery& TSession::PreparedQuery(const QString& alias, const QString& sql) {
         auto query = std::make_unique<QSqlQuery>(db);
         query->setForwardOnly(true);
         if (!query->prepare(sql)) {
-            const QSqlError error = query->lastError();
+            error = query->lastError();
             connection.Statements.erase(sql);
-            ThrowDriverError(QStringLiteral("Cannot prepare the statement"), error);
+            return nullptr;
         }
         statement = std::move(query);
     }
-    return *statement;
+    return statement.get();
+}
+
+QSqlQuery* TSession::KeptStatement(const QSqlDatabase& db, const QString& sql, QSqlError& error) {
+    for (const auto& [key, connection] : m_connections) {
+        if (connection->Name == db.connectionName()) {
+            return TryPreparedQuery(key, sql, error);
+        }
+    }
+    return nullptr;
+}
+
+QVariant TSession::SchemaStamp(const QString& alias) {
+    const SqlDialect& dialect = Dialect(alias);
+    const QString sql = dialect.SchemaStampStatement();
+    if (sql.isEmpty()) {
+        QSqlDatabase db = Database(alias);
+        return dialect.SchemaStamp(db);
+    }
+    const QString context = QStringLiteral("Cannot read the catalog");
+    QSqlError error;
+    QSqlQuery* query = TryPreparedQuery(alias, sql, error);
+    if (query == nullptr) {
+        ThrowDriverError(context, error);
+    }
+    if (!query->exec()) {
+        error = query->lastError();
+        query->finish();
+        ThrowDriverError(context, error);
+    }
+    const QVariant stamp = query->next() ? query->value(0) : QVariant();
+    query->finish();
+    return stamp;
 }
 
 bool TSession::IsReadOnly(const QString& alias) {

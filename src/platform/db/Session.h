@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <map>
@@ -40,6 +41,15 @@ public:
     // A statement prepared once on the alias's connection and kept until that connection closes, so a
     // statement run again and again is not parsed each time. EDBEngineError when it cannot be prepared.
     QSqlQuery& PreparedQuery(const QString& alias, const QString& sql);
+    // The same, for a caller that reports the failure in its own words: nullptr and the driver's error
+    // when the statement cannot be prepared. A statement taken from here is finished by its user after
+    // each run, so that it holds no rows and no read of the database between runs.
+    QSqlQuery* TryPreparedQuery(const QString& alias, const QString& sql, QSqlError& error);
+    // The kept statement on the session's connection that db is; nullptr, with the error when there is
+    // one, where it cannot be prepared or db is not one of the session's connections.
+    QSqlQuery* KeptStatement(const QSqlDatabase& db, const QString& sql, QSqlError& error);
+    // The dialect's schema stamp of the alias's database, read through a kept statement.
+    QVariant SchemaStamp(const QString& alias);
     // Closes every connection and forgets it; the next use opens it anew. Datasets hold no connection
     // between operations, so open ones simply reconnect.
     void CloseDatabases();

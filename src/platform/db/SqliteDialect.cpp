@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUrl>
 #include <QVariant>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -27,10 +29,59 @@ bool isReadOnlyFile(const QString& file) {
     return info.exists() && (isReadOnlyPath(info) || isReadOnlyPath(QFileInfo(info.absolutePath())));
 }
 
+// The rows of a catalog read, each as its values. On one of the session's connections the statement is
+// kept, so that the next table's layout is read without parsing it again; a connection being set up is
+// not one yet.
+QList<QVariantList> readRows(QSqlDatabase& db, const QString& sql, const QVariantList& values,
+                             const QString& context) {
+    QSqlError error;
+    QSqlQuery* kept = Session().KeptStatement(db, sql, error);
+    if (kept == nullptr && error.isValid()) {
+        ThrowDriverError(context, error);
+    }
+    std::optional<QSqlQuery> own;
+    QSqlQuery* query = kept;
+    if (kept != nullptr) {
+        for (int i = 0; i < int(values.size()); ++i) {
+            kept->bindValue(i, values.at(i));
+        }
+        if (!kept->exec()) {
+            error = kept->lastError();
+            kept->finish();
+            ThrowDriverError(context, error);
+        }
+    } else {
+        own.emplace(db);
+        ExecOrThrow(*own, sql, values, context);
+        query = &*own;
+    }
+    QList<QVariantList> rows;
+    const int columns = query->record().count();
+    while (query->next()) {
+        QVariantList row;
+        for (int c = 0; c < columns; ++c) {
+            row << query->value(c);
+        }
+        rows << row;
+    }
+    if (kept != nullptr) {
+        kept->finish();
+    }
+    return rows;
+}
+
 QVariant scalar(QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& context) {
-    QSqlQuery query(db);
-    ExecOrThrow(query, sql, values, context);
-    return query.next() ? query.value(0) : QVariant();
+    const QList<QVariantList> rows = readRows(db, sql, values, context);
+    return rows.isEmpty() || rows.first().isEmpty() ? QVariant() : rows.first().first();
+}
+
+// The first value of each row.
+QStringList firstColumn(const QList<QVariantList>& rows) {
+    QStringList values;
+    for (const QVariantList& row : rows) {
+        values << row.value(0).toString();
+    }
+    return values;
 }
 
 } // namespace
@@ -97,7 +148,11 @@ void SqliteDialect::SetBusyTimeout(QSqlDatabase& db, int milliseconds) const {
 }
 
 QVariant SqliteDialect::SchemaStamp(QSqlDatabase& db) const {
-    return scalar(db, QStringLiteral("PRAGMA schema_version"), {}, QStringLiteral("Cannot read the catalog"));
+    return scalar(db, SchemaStampStatement(), {}, QStringLiteral("Cannot read the catalog"));
+}
+
+QString SqliteDialect::SchemaStampStatement() const {
+    return QStringLiteral("PRAGMA schema_version");
 }
 
 std::optional<QString> SqliteDialect::FindTable(QSqlDatabase& db, const QString& name) const {
@@ -111,57 +166,40 @@ std::optional<QString> SqliteDialect::FindTable(QSqlDatabase& db, const QString&
 }
 
 QStringList SqliteDialect::Columns(QSqlDatabase& db, const QString& table) const {
-    QSqlQuery query(db);
-    ExecOrThrow(query, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table},
-                QStringLiteral("Cannot read the columns of table '%1'").arg(table));
-    QStringList columns;
-    while (query.next()) {
-        columns << query.value(0).toString();
-    }
-    return columns;
+    return firstColumn(readRows(db, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"),
+                                {table}, QStringLiteral("Cannot read the columns of table '%1'").arg(table)));
 }
 
 QStringList SqliteDialect::PrimaryKey(QSqlDatabase& db, const QString& table) const {
-    QSqlQuery query(db);
-    ExecOrThrow(query, QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"),
-                {table}, QStringLiteral("Cannot read the primary key of table '%1'").arg(table));
-    QStringList columns;
-    while (query.next()) {
-        columns << query.value(0).toString();
-    }
-    return columns;
+    return firstColumn(
+        readRows(db, QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"),
+                 {table}, QStringLiteral("Cannot read the primary key of table '%1'").arg(table)));
 }
 
 QStringList SqliteDialect::NotNullColumns(QSqlDatabase& db, const QString& table) const {
     // Declared NOT NULL, or the one INTEGER PRIMARY KEY, which is the row number itself.
-    QSqlQuery query(db);
-    ExecOrThrow(
-        query,
+    return firstColumn(readRows(
+        db,
         QStringLiteral(
             "SELECT name FROM pragma_table_info(?) WHERE \"notnull\" OR (pk = 1 AND "
             "upper(type) = 'INTEGER' AND (SELECT count(*) FROM pragma_table_info(?) WHERE pk > 0) = 1)"),
-        {table, table}, QStringLiteral("Cannot read the columns of table '%1'").arg(table));
-    QStringList columns;
-    while (query.next()) {
-        columns << query.value(0).toString();
-    }
-    return columns;
+        {table, table}, QStringLiteral("Cannot read the columns of table '%1'").arg(table)));
 }
 
 std::vector<SqlDialect::IndexInfo> SqliteDialect::Indexes(QSqlDatabase& db, const QString& table) const {
     // A bare PRAGMA index_list cannot be prepared with a bound table name; the table-valued form can.
-    QSqlQuery query(db);
-    ExecOrThrow(query,
-                QStringLiteral("SELECT il.name, ii.name FROM pragma_index_list(?) il "
-                               "JOIN pragma_index_info(il.name) ii ORDER BY il.name, ii.seqno"),
-                {table}, QStringLiteral("Cannot read the indexes of table '%1'").arg(table));
+    const QList<QVariantList> rows =
+        readRows(db,
+                 QStringLiteral("SELECT il.name, ii.name FROM pragma_index_list(?) il "
+                                "JOIN pragma_index_info(il.name) ii ORDER BY il.name, ii.seqno"),
+                 {table}, QStringLiteral("Cannot read the indexes of table '%1'").arg(table));
     std::vector<IndexInfo> indexes;
-    while (query.next()) {
-        const QString name = query.value(0).toString();
+    for (const QVariantList& row : rows) {
+        const QString name = row.value(0).toString();
         if (indexes.empty() || indexes.back().Name != name) {
             indexes.push_back(IndexInfo{name, {}});
         }
-        indexes.back().Fields << query.value(1).toString();
+        indexes.back().Fields << row.value(1).toString();
     }
     return indexes;
 }

@@ -8,6 +8,8 @@
 #include "platform/db/Table.h"
 #include "platform/sys/Exception.h"
 
+#include <QScopeGuard>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
 
@@ -123,7 +125,7 @@ void TableCursor::Open() {
     QSqlDatabase db = database();
     const SqlDialect& d = dialect();
     const QString signature = layoutSignature();
-    const QVariant stamp = d.SchemaStamp(db);
+    const QVariant stamp = Session().SchemaStamp(m_table.DatabaseName());
     const quint64 generation = Session().ConnectionGeneration();
     if (!m_physical.isEmpty() && signature == m_layoutSignature && stamp == m_layoutStamp &&
         generation == m_layoutGeneration) {
@@ -489,6 +491,24 @@ TableCursor::Condition TableCursor::before(const TRecord& anchor, size_t from) c
 
 // ---- reading ----
 
+QSqlQuery& TableCursor::run(const QString& sql, const QVariantList& values, const QString& what) {
+    // The session keeps the prepared statement: the same read or write is not parsed again.
+    QSqlError error;
+    QSqlQuery* query = Session().TryPreparedQuery(m_table.DatabaseName(), sql, error);
+    if (query == nullptr) {
+        ThrowDriverError(what, error);
+    }
+    for (int i = 0; i < int(values.size()); ++i) {
+        query->bindValue(i, values.at(i));
+    }
+    if (!query->exec()) {
+        const QSqlError failed = query->lastError();
+        query->finish();
+        ThrowDriverError(what, failed);
+    }
+    return *query;
+}
+
 std::vector<TRecord> TableCursor::select(const Condition& extra, bool descending, int limit) {
     const Condition where = both(rangeCondition(), extra);
     std::vector<TRecord> rows;
@@ -501,9 +521,9 @@ std::vector<TRecord> TableCursor::select(const Condition& extra, bool descending
         sql += QLatin1String(" WHERE ") + where.Text;
     }
     sql += (descending ? m_orderDesc : m_orderAsc) + d.LimitClause(limit);
-    QSqlDatabase db = database();
-    QSqlQuery query(db);
-    ExecOrThrow(query, sql, where.Values, context(QStringLiteral("Cannot read table '%1'")));
+    const QString what = context(QStringLiteral("Cannot read table '%1'"));
+    QSqlQuery& query = run(sql, where.Values, what);
+    const auto finish = qScopeGuard([&query] { query.finish(); });
     const int n = int(m_slots.size());
     while (query.next()) {
         TRecord row;
@@ -514,7 +534,7 @@ std::vector<TRecord> TableCursor::select(const Condition& extra, bool descending
         rows.push_back(std::move(row));
     }
     if (query.lastError().isValid()) {
-        ThrowDriverError(context(QStringLiteral("Cannot read table '%1'")), query.lastError());
+        ThrowDriverError(what, query.lastError());
     }
     return rows;
 }
@@ -592,9 +612,8 @@ int TableCursor::count(const Condition& extra) {
     if (where.Is == Condition::Kind::Sql) {
         sql += QLatin1String(" WHERE ") + where.Text;
     }
-    QSqlDatabase db = database();
-    QSqlQuery query(db);
-    ExecOrThrow(query, sql, where.Values, context(QStringLiteral("Cannot count the rows of table '%1'")));
+    QSqlQuery& query = run(sql, where.Values, context(QStringLiteral("Cannot count the rows of table '%1'")));
+    const auto finish = qScopeGuard([&query] { query.finish(); });
     return query.next() ? query.value(0).toInt() : 0;
 }
 
@@ -684,16 +703,14 @@ TRecord TableCursor::Insert(const TRecord& row) {
     TRecord identity;
     identity.Values.resize(m_slots.size());
     {
-        QSqlDatabase db = database();
-        QSqlQuery query(db);
-        ExecOrThrow(query, dialect().InsertReturning(m_physical, columns, returning), values, what);
+        QSqlQuery& query = run(dialect().InsertReturning(m_physical, columns, returning), values, what);
+        const auto finish = qScopeGuard([&query] { query.finish(); }); // ends the statement and the write
         if (!query.next()) {
             ThrowDriverError(what, query.lastError());
         }
         for (size_t i = 0; i < m_identitySlots.size(); ++i) {
             identity.Values[size_t(m_identitySlots[i])] = query.value(int(i));
         }
-        query.finish(); // ends the statement and with it the write
     }
     std::optional<TRecord> stored = ReRead(identity, false);
     if (!stored) {
@@ -730,13 +747,12 @@ TRecord TableCursor::Update(const TRecord& original, const TRecord& edited) {
     const QString what = context(QStringLiteral("Cannot post to table '%1'"));
     int changed = 0;
     {
-        QSqlDatabase db = database();
-        QSqlQuery query(db);
-        ExecOrThrow(query,
-                    QLatin1String("UPDATE ") + d.QuoteIdentifier(m_physical) + QLatin1String(" SET ") +
-                        assignments.join(QLatin1String(", ")) + QLatin1String(" WHERE ") + unchanged.Text,
-                    values + unchanged.Values, what);
+        QSqlQuery& query =
+            run(QLatin1String("UPDATE ") + d.QuoteIdentifier(m_physical) + QLatin1String(" SET ") +
+                    assignments.join(QLatin1String(", ")) + QLatin1String(" WHERE ") + unchanged.Text,
+                values + unchanged.Values, what);
         changed = query.numRowsAffected();
+        query.finish();
     }
     if (changed == 0) {
         rowConflict(original, what);
@@ -761,13 +777,11 @@ void TableCursor::Remove(const TRecord& original) {
     const QString what = context(QStringLiteral("Cannot delete from table '%1'"));
     int changed = 0;
     {
-        QSqlDatabase db = database();
-        QSqlQuery query(db);
-        ExecOrThrow(query,
-                    QLatin1String("DELETE FROM ") + d.QuoteIdentifier(m_physical) + QLatin1String(" WHERE ") +
-                        unchanged.Text,
-                    unchanged.Values, what);
+        QSqlQuery& query = run(QLatin1String("DELETE FROM ") + d.QuoteIdentifier(m_physical) +
+                                   QLatin1String(" WHERE ") + unchanged.Text,
+                               unchanged.Values, what);
         changed = query.numRowsAffected();
+        query.finish();
     }
     if (changed == 0) {
         rowConflict(original, what);

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 #include <memory>
 #include <optional>
@@ -75,6 +76,8 @@ private:
     static Condition either(const Condition& a, const Condition& b);
 
     QSqlDatabase database() const;
+    // Runs a statement with its values bound in order; the caller finishes it once it has what it needs.
+    QSqlQuery& run(const QString& sql, const QVariantList& values, const QString& what);
     const SqlDialect& dialect() const;
     QString context(const QString& what) const;
     QStringList resolveIndex(QSqlDatabase& db, const SqlDialect& dialect, const QString& table) const;

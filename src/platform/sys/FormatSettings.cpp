@@ -2,7 +2,7 @@
 
 #include <QDate>
 #include <QLocale>
-#include <QRegularExpression>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -109,7 +109,9 @@ QString FormatFloat(const QString& format, long double value) {
     if (decimals > 0) {
         text += FormatSettings().DecimalSeparator + fraction;
     }
-    const bool isZero = !text.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    // Plain character tests: this runs for every number shown, and a pattern would be compiled each time.
+    const bool isZero = std::none_of(text.cbegin(), text.cend(),
+                                     [](QChar c) { return c.unicode() >= u'1' && c.unicode() <= u'9'; });
     if (value < 0 && !isZero) {
         text.prepend(QLatin1Char('-'));
     }

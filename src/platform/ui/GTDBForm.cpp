@@ -5,6 +5,7 @@
 #include "platform/ui/Form.h"
 
 #include <QAbstractItemView>
+#include <QHash>
 #include <QHeaderView>
 #include <QLayout>
 #include <cmath>
@@ -107,6 +108,17 @@ void GTDBForm::ScaleControls(double factorX, double factorY) {
     // Everything is measured before anything changes: fonts inherited from a parent would otherwise be
     // scaled twice.
     Plan plan;
+    // Most controls share a handful of fonts: each is scaled once and the controls share the result.
+    // (Equal fonts may still differ in what they leave to the parent's font, hence that in the key too.)
+    QHash<std::pair<QFont, uint>, QFont> scaledFonts;
+    const auto scaledOnce = [&scaledFonts, factorY](const QFont& font) {
+        const std::pair<QFont, uint> key(font, font.resolveMask());
+        auto it = scaledFonts.constFind(key);
+        if (it == scaledFonts.constEnd()) {
+            it = scaledFonts.insert(key, scaledFont(font, factorY));
+        }
+        return *it;
+    };
     std::vector<QWidget*> pending{m_form.data()};
     while (!pending.empty()) {
         QWidget* w = pending.back();
@@ -117,7 +129,7 @@ void GTDBForm::ScaleControls(double factorX, double factorY) {
         }
         const bool keepsFont = w->property("tag").toInt() == m_ignoreTag && m_ignoreTag != 0;
         if (w->testAttribute(Qt::WA_SetFont) && !keepsFont) {
-            plan.fonts.emplace_back(w, scaledFont(w->font(), factorY));
+            plan.fonts.emplace_back(w, scaledOnce(w->font()));
         }
         if (auto* grid = qobject_cast<TDBGrid*>(w)) {
             // Its title and column fonts are its own, apart from the widget's font.
@@ -130,7 +142,7 @@ void GTDBForm::ScaleControls(double factorX, double factorY) {
             // A grid's title font is its header's own font; the rest of a view is not made of controls.
             for (QHeaderView* header : view->findChildren<QHeaderView*>(Qt::FindDirectChildrenOnly)) {
                 if (header->testAttribute(Qt::WA_SetFont) && !keepsFont) {
-                    plan.fonts.emplace_back(header, scaledFont(header->font(), factorY));
+                    plan.fonts.emplace_back(header, scaledOnce(header->font()));
                 }
             }
             continue;

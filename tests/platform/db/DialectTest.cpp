@@ -34,6 +34,7 @@ private slots:
     void parameterValueIsOnlyAValue();
     void parameterFaults();
     void repeatedStatementFollowsValuesSchemaAndConnection();
+    void reopenedTableFollowsTheSchema();
 
 private:
     std::unique_ptr<DbTestEnv> m_env;
@@ -200,6 +201,30 @@ void DialectTest::parameterFaults() {
     } catch (const EDatabaseError& error) {
         QVERIFY2(error.Message().contains(QStringLiteral("no such column")), qPrintable(error.Message()));
     }
+}
+
+// A table opened again after another connection changed its columns is laid out anew, each time.
+void DialectTest::reopenedTableFollowsTheSchema() {
+    m_env->Exec(QStringLiteral("INSERT INTO Tot_Pga (ID, ALIMEN_CAT2, ALIMENTATIE) VALUES (1, 2, 7)"));
+    auto totals = DbTestEnv::Totals();
+    for (int round = 0; round < 2; ++round) {
+        totals->Open();
+        QCOMPARE(totals->FieldByName(QStringLiteral("ALIMENTATIE")).AsInteger(), 7);
+        totals->Close();
+        m_env->Exec(QStringLiteral("ALTER TABLE Tot_Pga DROP COLUMN ALIMEN_CAT2"));
+        try {
+            totals->Open();
+            QFAIL("a table without a declared column opened");
+        } catch (const EDatabaseError& error) {
+            QVERIFY2(
+                error.Message().contains(QStringLiteral("Field 'ALIMEN_CAT2' not found in table 'Tot_Pga'")),
+                qPrintable(error.Message()));
+        }
+        m_env->Exec(QStringLiteral("ALTER TABLE Tot_Pga ADD COLUMN ALIMEN_CAT2 REAL"));
+    }
+    totals->Open();
+    QVERIFY(totals->FieldByName(QStringLiteral("ALIMEN_CAT2")).IsNull());
+    QCOMPARE(totals->FieldByName(QStringLiteral("ALIMENTATIE")).AsInteger(), 7);
 }
 
 QTEST_GUILESS_MAIN(DialectTest)

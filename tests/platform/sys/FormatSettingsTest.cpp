@@ -131,6 +131,29 @@ private slots:
         }
     }
 
+    // Display formats: grouping, decimals, and no sign on a value that shows as zero.
+    void displayFormats_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("grouped millions") << "#,0" << 1234567.0 << "1.234.567";
+        QTest::newRow("negative, grouped") << "#,0" << -1234567.0 << "-1.234.567";
+        QTest::newRow("small negative shows as zero") << "#,0" << -0.4 << "0";
+        QTest::newRow("negative rounds to -1") << "#,0" << -0.6 << "-1";
+        QTest::newRow("two decimals, zero") << "0.00" << -0.004 << "0,00";
+        QTest::newRow("two decimals, a cent") << "0.00" << -0.25 << "-0,25";
+        QTest::newRow("ten") << "#,0" << 10.0 << "10";
+    }
+
+    void displayFormats() {
+        QFETCH(QString, format);
+        QFETCH(double, value);
+        QFETCH(QString, shown);
+        FormatSettings().DecimalSeparator = kDutch.decimal;
+        FormatSettings().ThousandSeparator = kDutch.thousands;
+        QCOMPARE(FormatFloat(format, value), shown);
+    }
+
 private:
     TFormatSettings m_saved;
 };
