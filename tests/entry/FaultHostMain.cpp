@@ -11,13 +11,13 @@
 // Output, one item a line: "box|<icon>|<text>" for each box (line breaks in the text as "\n"),
 // "shown|yes|no", "host hidden during the call|yes|no", "closes|<closes tried>", "trapped|yes|no",
 // "declarant|<code>", "host visible after|yes|no".
+#include "ModuleLibrary.h"
 #include "pga_alimentatie.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
-#include <QLibrary>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
@@ -165,14 +165,9 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     QApplication application(argc, argv);
-    QLibrary module(QString::fromLocal8Bit(argv[1]));
-    if (!module.load()) {
-        std::fprintf(stderr, "%s\n", qPrintable(module.errorString()));
-        return 1;
-    }
-    auto entry = reinterpret_cast<TGetPga_Alimentatie>(module.resolve("GetPga_Alimentatie"));
-    if (entry == nullptr) {
-        std::fprintf(stderr, "%s\n", qPrintable(module.errorString()));
+    ModuleLibrary module(QString::fromLocal8Bit(argv[1]));
+    if (!module.Load()) {
+        std::fprintf(stderr, "%s\n", qPrintable(module.ErrorString()));
         return 1;
     }
     QWidget host;
@@ -186,9 +181,8 @@ int main(int argc, char* argv[]) {
     User user(host, std::atoi(argv[3]) != 0, rlim_t(std::strtoull(argv[4], nullptr, 10)),
               qstrcmp(argv[5], "closebox") == 0);
     user.Start();
-    int32_t declarant = -7;
-    entry(0, int32_t(std::atoi(argv[2])), quintptr(host.winId()), TPgaPlacement{20, 10, 800, 600},
-          &declarant);
+    const qint32 declarant =
+        module.Call(qint32(std::atoi(argv[2])), quintptr(host.winId()), TPgaPlacement{20, 10, 800, 600});
     user.Stop();
     // What comes after the call may write again.
     rlimit limit{};
@@ -205,6 +199,6 @@ int main(int argc, char* argv[]) {
     say(QStringLiteral("trapped|") + yesNo(user.Trapped));
     say(QStringLiteral("declarant|%1").arg(declarant));
     say(QStringLiteral("host visible after|") + yesNo(host.isVisible()));
-    module.unload();
+    module.Unload();
     return 0;
 }
