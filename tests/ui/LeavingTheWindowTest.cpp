@@ -87,7 +87,7 @@ private:
     int storedLines() const;
 
     std::unique_ptr<WindowFixture> m_fixture;
-    std::unique_ptr<QWidget> m_host;
+    QWidget* m_host = nullptr; // owned by the fixture
 };
 
 void LeavingTheWindowTest::init() {
@@ -102,17 +102,11 @@ void LeavingTheWindowTest::init() {
     e.Exec(QStringLiteral("UPDATE B_Totalen SET PGA_ALIMENTATIE = 900 WHERE ID = 2"));
     e.Exec(QStringLiteral("UPDATE P_Totalen SET PGA_ALIMENTATIE = 300 WHERE ID = 2"));
 
-    m_host = std::make_unique<QWidget>();
-    m_host->setGeometry(40, 30, 300, 200);
-    m_host->show();
-    CallContext.HostWindow = m_host->winId();
-    CallContext.HostLeft = 40;
-    CallContext.HostTop = 30;
+    m_host = &m_fixture->ShowHost(QRect(40, 30, 300, 200));
 }
 
 void LeavingTheWindowTest::cleanup() {
     m_fixture.reset();
-    m_host.reset();
 }
 
 TFrm_Hoofd& LeavingTheWindowTest::showWindow(int taxpayer) {

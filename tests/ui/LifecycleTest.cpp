@@ -22,18 +22,10 @@ private Q_SLOTS:
     void initTestCase() { SetScreenSizeOverride(QSize(1024, 768)); }
     void init() {
         m_fixture = std::make_unique<WindowFixture>();
-        m_host = std::make_unique<QWidget>();
-        m_host->setGeometry(40, 30, 300, 200);
-        m_host->show();
-        CallContext.HostWindow = m_host->winId();
-        CallContext.HostLeft = 40;
-        CallContext.HostTop = 30;
+        m_host = &m_fixture->ShowHost(QRect(40, 30, 300, 200));
         CallContext.DeclarantCode = 1;
     }
-    void cleanup() {
-        m_fixture.reset();
-        m_host.reset();
-    }
+    void cleanup() { m_fixture.reset(); }
 
     void showOpensTheTaxpayersTables();
     void closeWritesTheSplitAndRestoresTheHost_data();
@@ -65,7 +57,7 @@ private:
     }
 
     std::unique_ptr<WindowFixture> m_fixture;
-    std::unique_ptr<QWidget> m_host;
+    QWidget* m_host = nullptr; // owned by the fixture
 };
 
 void LifecycleTest::showOpensTheTaxpayersTables() {

@@ -20,6 +20,9 @@ public:
         m_window.reset();
         delete DataModule1;
         DataModule1 = nullptr;
+        if (m_host) {
+            CallContext.HostWindow = 0;
+        }
     }
     WindowFixture(const WindowFixture&) = delete;
     WindowFixture& operator=(const WindowFixture&) = delete;
@@ -38,7 +41,20 @@ public:
     }
     TFrm_Hoofd& Window() const { return *m_window; }
 
+    // A host window at `geometry`, shown, and named in the call context as the host the window hides
+    // and holds its place at.
+    QWidget& ShowHost(const QRect& geometry) {
+        m_host = std::make_unique<QWidget>();
+        m_host->setGeometry(geometry);
+        m_host->show();
+        CallContext.HostWindow = m_host->winId();
+        CallContext.HostLeft = geometry.left();
+        CallContext.HostTop = geometry.top();
+        return *m_host;
+    }
+
 private:
     std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<QWidget> m_host;
     std::unique_ptr<TFrm_Hoofd> m_window;
 };

@@ -3,6 +3,7 @@
 // window taking input, the tab height, and which moves commit the current line.
 #include "../fixtures/MessageBoxRecorder.h"
 #include "../fixtures/TestEnvironment.h"
+#include "../fixtures/WindowSystemMoves.h"
 #include "WindowFixture.h"
 #include "data/CallContext.h"
 #include "data/DataModule.h"
@@ -31,24 +32,6 @@ constexpr int kSmallest = -1;
 constexpr int kDesign = -2;
 // The demo taxpayer's current line when the window opens, and its amount.
 const QString kLastLine = QStringLiteral("Studiekosten kind uit eerste huwelijk");
-
-// Counts the moves the window system reports for a widget (spontaneous move events).
-class WindowSystemMoves : public QObject {
-public:
-    explicit WindowSystemMoves(QWidget* widget) { widget->installEventFilter(this); }
-    int Count() const { return m_count; }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Move && event->spontaneous()) {
-            ++m_count;
-        }
-        return false;
-    }
-
-private:
-    int m_count = 0;
-};
 
 enum class Input { None, TypedAmount, Click };
 enum class Mover { WindowSystem, Program };

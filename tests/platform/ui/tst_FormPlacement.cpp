@@ -1,5 +1,6 @@
 // Where the form stands and how large it is, as the window system places it: which moves are the user's
 // Move command, and the outer size the program set surviving the frame the window system adds.
+#include "../../fixtures/WindowSystemMoves.h"
 #include "RecordingMessageBoxes.h"
 #include "platform/ui/Form.h"
 
@@ -10,24 +11,6 @@
 #include <QWindow>
 
 namespace {
-
-// Counts the moves the window system reports for a widget (spontaneous move events).
-class WindowSystemMoves : public QObject {
-public:
-    explicit WindowSystemMoves(QWidget* widget) { widget->installEventFilter(this); }
-    int Count() const { return m_count; }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Move && event->spontaneous()) {
-            ++m_count;
-        }
-        return false;
-    }
-
-private:
-    int m_count = 0;
-};
 
 enum class Input { None, Key, Click, Wheel };
 enum class Mover { WindowSystem, Program, ProgramThenWindowSystem };
