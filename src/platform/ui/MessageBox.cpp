@@ -55,12 +55,10 @@ std::unique_ptr<MessageBoxSeam>& installed() {
     return seam;
 }
 
-} // namespace
-
-namespace {
-
 // The error last reported in the current user action, until the program is back in its event loop.
 QString lastErrorThisAction;
+
+int beeps = 0;
 
 } // namespace
 
@@ -82,10 +80,6 @@ TMsgResult ShowMessageBox(TMsgKind kind, const QString& text, const QString& cap
     lastErrorThisAction = key;
     return result;
 }
-
-namespace {
-int beeps = 0;
-} // namespace
 
 void Beep() {
     ++beeps;
