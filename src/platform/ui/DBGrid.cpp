@@ -1274,15 +1274,7 @@ void TDBGrid::focusInEvent(QFocusEvent* event) {
 
 void TDBGrid::focusOutEvent(QFocusEvent* event) {
     QTableView::focusOutEvent(event);
-    viewport()->update();
-    if (windowSwitch(event) || !m_inside || ownsFocus(QApplication::focusWidget())) {
-        return;
-    }
-    if (QMenuBar* bar = toMenuBar(event)) {
-        visitMenuBar(bar);
-        return;
-    }
-    Guarded(this, [this] { exitGrid(); });
+    focusLeft(event);
 }
 
 void TDBGrid::EditorFocusIn(QFocusEvent* event) {
@@ -1294,6 +1286,12 @@ void TDBGrid::EditorFocusIn(QFocusEvent* event) {
 }
 
 void TDBGrid::EditorFocusOut(QFocusEvent* event) {
+    focusLeft(event);
+}
+
+// The focus left the grid or its editor: unless it stays within the grid, went to another window or to
+// the menu bar by the keyboard, the grid is left.
+void TDBGrid::focusLeft(QFocusEvent* event) {
     viewport()->update();
     if (windowSwitch(event) || !m_inside || ownsFocus(QApplication::focusWidget())) {
         return;

@@ -176,6 +176,7 @@ private:
     void activeChanged();
     void defaultColumns();
     void enterGrid();
+    void focusLeft(QFocusEvent* event);
     void visitMenuBar(QMenuBar* bar);
     void endMenuBarVisit();
     void exitGrid();
