@@ -297,38 +297,18 @@ void TDBEdit::pasteTyped(const QString& pasted) {
     }
     // Checked as a whole before anything changes: each character as typing would take it, at most what the
     // field has room for. The key-press handler sees the field as it is before the paste.
-    const TField* field = Field();
     const int room = maxLength() - int(text().size() - selectedText().size());
-    const int beepsBefore = BeepCount();
     QString typed;
-    bool refused = false;
-    bool cut = false;
-    for (const QChar c : pasted) {
-        // Line breaks, tabs and other control characters are keys, never text of a field.
-        if (!c.isPrint()) {
-            refused = true;
-            break;
-        }
-        if (typed.size() >= room) {
-            cut = true;
-            break;
-        }
-        QChar k = c;
-        if (OnKeyPress) {
-            OnKeyPress(*this, k);
-        }
-        if (!k.isPrint() || (field != nullptr && !TFieldDataLink::IsValidChar(*field, k))) {
-            refused = true;
-            break;
-        }
-        typed += k;
-    }
-    if (!refused && !typed.isEmpty() && m_link.EditForChange()) {
+    const TPasteOutcome outcome = TypePasted(
+        pasted, room, Field(),
+        [this](QChar& k) {
+            if (OnKeyPress) {
+                OnKeyPress(*this, k);
+            }
+        },
+        [&typed](QChar k) { typed += k; });
+    if (outcome != TPasteOutcome::Refused && !typed.isEmpty() && m_link.EditForChange()) {
         insert(typed);
-    }
-    // One beep, unless the key-press handler already gave it for the character it refused.
-    if ((refused || cut) && BeepCount() == beepsBefore) {
-        ::Beep();
     }
 }
 

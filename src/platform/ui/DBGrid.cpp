@@ -1035,35 +1035,21 @@ void TDBGrid::EditorPaste(const QString& text) {
     const int savedStart = edit.hasSelectedText() ? edit.selectionStart() : -1;
     const int savedLength = int(edit.selectedText().size());
     const bool savedModified = edit.CellModified();
-    const int beepsBefore = BeepCount();
-    const TField* field = SelectedField();
 
-    // The pasted text replaces the selection, as typing its first character would.
+    // The pasted text replaces the selection, as typing its first character would. Each character goes
+    // into the cell before the next is checked: the key-press handler judges the cell text as it grows.
     if (edit.hasSelectedText()) {
         edit.del();
     }
-    bool refused = false;
-    bool cut = false;
-    for (const QChar c : text) {
-        // Line breaks, tabs and other control characters are keys, never text of a cell.
-        if (!c.isPrint()) {
-            refused = true;
-            break;
-        }
-        if (edit.text().size() >= edit.maxLength()) {
-            cut = true;
-            break;
-        }
-        QChar k = c;
-        if (OnKeyPress) {
-            OnKeyPress(*this, k);
-        }
-        if (!k.isPrint() || (field != nullptr && !TFieldDataLink::IsValidChar(*field, k))) {
-            refused = true;
-            break;
-        }
-        edit.insert(QString(k));
-    }
+    const TPasteOutcome outcome = TypePasted(
+        text, edit.maxLength() - int(edit.text().size()), SelectedField(),
+        [this](QChar& k) {
+            if (OnKeyPress) {
+                OnKeyPress(*this, k);
+            }
+        },
+        [&edit](QChar k) { edit.insert(QString(k)); });
+    const bool refused = outcome == TPasteOutcome::Refused;
     const auto restore = [&] {
         edit.setText(savedText);
         if (savedStart >= 0) {
@@ -1082,10 +1068,6 @@ void TDBGrid::EditorPaste(const QString& text) {
     } catch (...) {
         restore();
         throw;
-    }
-    // One beep, unless the key-press handler already gave it for the character it refused.
-    if ((refused || cut) && BeepCount() == beepsBefore) {
-        ::Beep();
     }
 }
 

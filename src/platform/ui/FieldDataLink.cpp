@@ -4,6 +4,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/sys/FormatSettings.h"
+#include "platform/ui/MessageBox.h"
 
 TFieldDataLink::TFieldDataLink() = default;
 
@@ -117,4 +118,37 @@ void TFieldDataLink::EditingChanged() {
 
 void TFieldDataLink::UpdateData() {
     UpdateRecord();
+}
+
+TPasteOutcome TypePasted(const QString& pasted, int room, const TField* field,
+                         const std::function<void(QChar&)>& keyPress,
+                         const std::function<void(QChar)>& take) {
+    const int beepsBefore = BeepCount();
+    TPasteOutcome outcome = TPasteOutcome::Whole;
+    int taken = 0;
+    for (const QChar c : pasted) {
+        // Line breaks, tabs and other control characters are keys, never text of a field.
+        if (!c.isPrint()) {
+            outcome = TPasteOutcome::Refused;
+            break;
+        }
+        if (taken >= room) {
+            outcome = TPasteOutcome::Cut;
+            break;
+        }
+        QChar k = c;
+        if (keyPress) {
+            keyPress(k);
+        }
+        if (!k.isPrint() || (field != nullptr && !TFieldDataLink::IsValidChar(*field, k))) {
+            outcome = TPasteOutcome::Refused;
+            break;
+        }
+        take(k);
+        ++taken;
+    }
+    if (outcome != TPasteOutcome::Whole && BeepCount() == beepsBefore) {
+        Beep();
+    }
+    return outcome;
 }

@@ -59,3 +59,17 @@ private:
     bool m_modified = false;
     bool m_editing = false;
 };
+
+// How pasted text fared under the typing rules.
+enum class TPasteOutcome {
+    Whole,   // every character taken
+    Cut,     // taken up to the room there was
+    Refused, // a control character, or one the key-press handler or the field refused: nothing is kept
+};
+
+// Types pasted text as the keyboard would, one character at a time: a control character refuses the
+// paste, `room` characters fit, each goes through `keyPress` (which may replace it or drop it by making it
+// unprintable) and the field's own check, and `take` receives what passes. One beep when the paste is cut
+// or refused, unless the key-press handler already gave it.
+TPasteOutcome TypePasted(const QString& pasted, int room, const TField* field,
+                         const std::function<void(QChar&)>& keyPress, const std::function<void(QChar)>& take);
