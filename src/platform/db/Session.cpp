@@ -229,26 +229,9 @@ QSqlQuery* TSession::KeptStatement(const QSqlDatabase& db, const QString& sql, Q
 }
 
 QVariant TSession::SchemaStamp(const QString& alias) {
-    const SqlDialect& dialect = Dialect(alias);
-    const QString sql = dialect.SchemaStampStatement();
-    if (sql.isEmpty()) {
-        QSqlDatabase db = Database(alias);
-        return dialect.SchemaStamp(db);
-    }
-    const QString context = QStringLiteral("Cannot read the catalog");
-    QSqlError error;
-    QSqlQuery* query = TryPreparedQuery(alias, sql, error);
-    if (query == nullptr) {
-        ThrowDriverError(context, error);
-    }
-    if (!query->exec()) {
-        error = query->lastError();
-        query->finish();
-        ThrowDriverError(context, error);
-    }
-    const QVariant stamp = query->next() ? query->value(0) : QVariant();
-    query->finish();
-    return stamp;
+    // The dialect reads its catalog through the connection's kept statements.
+    QSqlDatabase db = Database(alias);
+    return Dialect(alias).SchemaStamp(db);
 }
 
 bool TSession::IsReadOnly(const QString& alias) {

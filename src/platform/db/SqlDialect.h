@@ -55,9 +55,6 @@ public:
 
     // A value that changes whenever the database's schema changes, for caching what the catalog said.
     virtual QVariant SchemaStamp(QSqlDatabase& db) const = 0;
-    // The statement that reads that value, where one statement does, so that the session can keep it
-    // prepared; empty where it takes more.
-    virtual QString SchemaStampStatement() const { return QString(); }
     // The catalog. Table lookup ignores letter case; column and index names come back as stored.
     virtual std::optional<QString> FindTable(QSqlDatabase& db, const QString& name) const = 0;
     virtual QStringList Columns(QSqlDatabase& db, const QString& table) const = 0;

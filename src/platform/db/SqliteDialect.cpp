@@ -148,11 +148,7 @@ void SqliteDialect::SetBusyTimeout(QSqlDatabase& db, int milliseconds) const {
 }
 
 QVariant SqliteDialect::SchemaStamp(QSqlDatabase& db) const {
-    return scalar(db, SchemaStampStatement(), {}, QStringLiteral("Cannot read the catalog"));
-}
-
-QString SqliteDialect::SchemaStampStatement() const {
-    return QStringLiteral("PRAGMA schema_version");
+    return scalar(db, QStringLiteral("PRAGMA schema_version"), {}, QStringLiteral("Cannot read the catalog"));
 }
 
 std::optional<QString> SqliteDialect::FindTable(QSqlDatabase& db, const QString& name) const {
