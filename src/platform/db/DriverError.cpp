@@ -83,3 +83,14 @@ void ExecOrThrow(QSqlQuery& query, const QString& sql, const QVariantList& value
         ThrowDriverError(context, query.lastError());
     }
 }
+
+void ExecPreparedOrThrow(QSqlQuery& query, const QVariantList& values, const QString& context) {
+    for (int i = 0; i < int(values.size()); ++i) {
+        query.bindValue(i, values.at(i));
+    }
+    if (!query.exec()) {
+        const QSqlError error = query.lastError();
+        query.finish();
+        ThrowDriverError(context, error);
+    }
+}

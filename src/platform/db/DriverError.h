@@ -18,3 +18,6 @@ TDbFailure DriverFailure(const QSqlError& error);
 
 // Prepares and runs a statement with positional values; EDBEngineError (with the context) when either fails.
 void ExecOrThrow(QSqlQuery& query, const QString& sql, const QVariantList& values, const QString& context);
+// Runs a statement prepared earlier (a kept one) with positional values; when it fails, the statement is
+// finished, so that it holds no read of the database, and EDBEngineError is raised.
+void ExecPreparedOrThrow(QSqlQuery& query, const QVariantList& values, const QString& context);

@@ -42,14 +42,7 @@ QList<QVariantList> readRows(QSqlDatabase& db, const QString& sql, const QVarian
     std::optional<QSqlQuery> own;
     QSqlQuery* query = kept;
     if (kept != nullptr) {
-        for (int i = 0; i < int(values.size()); ++i) {
-            kept->bindValue(i, values.at(i));
-        }
-        if (!kept->exec()) {
-            error = kept->lastError();
-            kept->finish();
-            ThrowDriverError(context, error);
-        }
+        ExecPreparedOrThrow(*kept, values, context);
     } else {
         own.emplace(db);
         ExecOrThrow(*own, sql, values, context);

@@ -498,14 +498,7 @@ QSqlQuery& TableCursor::run(const QString& sql, const QVariantList& values, cons
     if (query == nullptr) {
         ThrowDriverError(what, error);
     }
-    for (int i = 0; i < int(values.size()); ++i) {
-        query->bindValue(i, values.at(i));
-    }
-    if (!query->exec()) {
-        const QSqlError failed = query->lastError();
-        query->finish();
-        ThrowDriverError(what, failed);
-    }
+    ExecPreparedOrThrow(*query, values, what);
     return *query;
 }
 
