@@ -116,8 +116,7 @@ void PostPendingTables() {
     if (!DataModule1) {
         return;
     }
-    for (TTable* table :
-         {DataModule1->Tbl_Pga_Alimentatie, DataModule1->Tbl_Pga_AlimentatieAlg, DataModule1->Tbl_Totalen}) {
+    for (TTable* table : DataModule1->EditedTables()) {
         if (isEditing(*table)) {
             table->Post();
             table->FlushBuffers();

@@ -4,6 +4,7 @@
 #include "platform/db/Currency.h"
 #include "platform/db/DataSet.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -77,6 +78,8 @@ public:
     static QStringList CategoryTotalStatements();
     // Writes the taxpayer's and the partner's part of the grand total into B_Totalen and P_Totalen.
     void WriteFinalTotals();
+    // The tables whose rows the window edits, in the order a commit or a close finishes their edits.
+    QList<TTable*> EditedTables() const { return {Tbl_Pga_Alimentatie, Tbl_Pga_AlimentatieAlg, Tbl_Totalen}; }
 
 private:
     DataModuleView* m_view = nullptr;

@@ -227,7 +227,7 @@ void TFrm_Hoofd::FormClose(TForm&, TCloseAction&) {
         // Only tables that were opened and linked to the call's taxpayer receive a split; otherwise the
         // window still closes and the host comes back.
         if (m_tablesOpened) {
-            for (TTable* table : {dm.Tbl_Pga_Alimentatie, dm.Tbl_Pga_AlimentatieAlg, dm.Tbl_Totalen}) {
+            for (TTable* table : dm.EditedTables()) {
                 if (m_discardChanges || m_readOnly) {
                     table->Cancel();
                 } else {
