@@ -44,7 +44,8 @@ void NoEmptyRecord(QWidget* control) {
         return;
     }
     try {
-        grid->repaint();
+        // Drawn with the next paint: the caller is about to close the window or leave the page.
+        grid->update();
         TDataSet* dataSet = grid->DataSource() ? grid->DataSource()->DataSet() : nullptr;
         if (!dataSet) {
             return;

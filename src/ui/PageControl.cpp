@@ -2,6 +2,7 @@
 
 #include "platform/ui/Application.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -16,9 +17,43 @@ namespace {
 
 constexpr int kWheelStep = 120;
 
+// A tab bar whose tabs take a set width and height; 0 or less leaves that side to the caption.
+class SizedTabBar : public QTabBar {
+public:
+    explicit SizedTabBar(QWidget* parent) : QTabBar(parent) {}
+
+    void SetTabSize(int width, int height) {
+        if (width == m_width && height == m_height) {
+            return;
+        }
+        m_width = width;
+        m_height = height;
+        // The bar lays its tabs out again, and tells its tab widget, on a change of style.
+        QEvent change(QEvent::StyleChange);
+        QCoreApplication::sendEvent(this, &change);
+    }
+
+protected:
+    QSize tabSizeHint(int index) const override {
+        QSize size = QTabBar::tabSizeHint(index);
+        if (m_width > 0) {
+            size.setWidth(m_width);
+        }
+        if (m_height > 0) {
+            size.setHeight(m_height);
+        }
+        return size;
+    }
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+};
+
 } // namespace
 
 TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent) {
+    setTabBar(new SizedTabBar(this));
     // The scroll arrows of tabs that do not fit are for the mouse: as tab stops the focus could land on
     // them, and stay there unseen once they hide again.
     for (QToolButton* arrow : tabBar()->findChildren<QToolButton*>()) {
@@ -48,15 +83,7 @@ void TPageControl::SetTabWidth(int width) {
 }
 
 void TPageControl::applyTabSize() {
-    // A size of 0 or less is no size: the tabs take the one their captions need.
-    QString size;
-    if (m_tabWidth > 0) {
-        size += QStringLiteral("width: %1px; ").arg(m_tabWidth);
-    }
-    if (m_tabHeight > 0) {
-        size += QStringLiteral("height: %1px; ").arg(m_tabHeight);
-    }
-    tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { %1}").arg(size));
+    static_cast<SizedTabBar*>(tabBar())->SetTabSize(m_tabWidth, m_tabHeight);
 }
 
 bool TPageControl::requestChange(int index) {

@@ -266,7 +266,9 @@ void GTDBForm::catchUp() {
     if (client == m_scaledClient && m_resizeReported) {
         return;
     }
-    if (m_scaledClient.width() > 0 && m_scaledClient.height() > 0 && !client.isEmpty()) {
+    // The first report of an unchanged size has nothing to scale.
+    if (client != m_scaledClient && m_scaledClient.width() > 0 && m_scaledClient.height() > 0 &&
+        !client.isEmpty()) {
         m_scaling = true;
         ScaleControls(double(client.width()) / m_scaledClient.width(),
                       double(client.height()) / m_scaledClient.height());
