@@ -144,8 +144,9 @@ void TDataModule1::ComputeCategoryTotals() {
     // error is shown once the transaction is over, so that no lock is held while the box is up. (Where a
     // failed statement spoils the whole transaction, as on a server, the dialect would need a savepoint
     // per statement; only SQLite is provided.)
-    QSqlDatabase db = Session().Database(Qry_Totalen->DatabaseName());
-    const bool together = db.transaction();
+    const QString database = Qry_Totalen->DatabaseName();
+    QSqlError transactionError;
+    const bool together = Session().StartTransaction(database, transactionError);
     QString failure;
     try {
         if (m_view) {
@@ -171,7 +172,8 @@ void TDataModule1::ComputeCategoryTotals() {
         }
     } catch (const EAbort&) {
         if (together) {
-            db.commit(); // what was done stays done, as after any other failure
+            Session().Commit(database,
+                             transactionError); // what was done stays done, as after any other failure
         }
         throw;
     } catch (const Exception& error) {
@@ -180,15 +182,14 @@ void TDataModule1::ComputeCategoryTotals() {
         }
     } catch (...) {
         if (together) {
-            db.commit();
+            Session().Commit(database, transactionError);
         }
         throw;
     }
-    if (together && !db.commit()) {
-        const QSqlError error = db.lastError();
-        db.rollback();
+    if (together && !Session().Commit(database, transactionError)) {
+        Session().Rollback(database);
         if (failure.isEmpty()) {
-            failure = QStringLiteral("Cannot save changes: ") + DriverText(error);
+            failure = QStringLiteral("Cannot save changes: ") + DriverText(transactionError);
         }
     }
     if (!failure.isEmpty()) {
@@ -211,17 +212,18 @@ void TDataModule1::WriteFinalTotals() {
     const Currency total = currentAmount(*Tbl_Totalen, "CALC_TOTAAL");
     // Both parts or neither: a host must never read the new taxpayer's part beside the old partner's part,
     // not even after the program died between the two writes.
-    QSqlDatabase db = Session().Database(Tbl_B_EindTotalen->DatabaseName());
-    const bool together = db.transaction();
+    const QString database = Tbl_B_EindTotalen->DatabaseName();
+    QSqlError transactionError;
+    const bool together = Session().StartTransaction(database, transactionError);
     try {
         writePart(*Tbl_B_EindTotalen, TaxpayerPart(share, total));
         writePart(*Tbl_P_EindTotalen, PartnerPart(share, total));
-        if (together && !db.commit()) {
-            ThrowDriverError(QStringLiteral("Cannot save changes"), db.lastError());
+        if (together && !Session().Commit(database, transactionError)) {
+            ThrowDriverError(QStringLiteral("Cannot save changes"), transactionError);
         }
     } catch (...) {
         if (together) {
-            db.rollback();
+            Session().Rollback(database);
             // The tables show what is stored again, so that a later close writes over the old parts.
             for (TTable* table : {Tbl_B_EindTotalen, Tbl_P_EindTotalen}) {
                 try {

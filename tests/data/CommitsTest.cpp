@@ -46,6 +46,8 @@ private Q_SLOTS:
     void noEmptyRecordDropsOnlyAnUntouchedNewLine_data();
     void noEmptyRecordDropsOnlyAnUntouchedNewLine();
     void commitOfThePaymentsGridRecomputes();
+    void commitOfAnUnchangedLineWritesNothing_data();
+    void commitOfAnUnchangedLineWritesNothing();
     void commitOfTheShareFieldDoesNotRecompute();
     void commitLeavesOtherControlsAlone();
     void commitOnAnEmptyDatasetStoresNothing();
@@ -102,6 +104,55 @@ void CommitsTest::commitOfThePaymentsGridRecomputes() {
     QCOMPARE(dm.Tbl_Pga_Alimentatie->State(), TDataSetState::Browse);
 }
 
+void CommitsTest::commitOfAnUnchangedLineWritesNothing_data() {
+    QTest::addColumn<QString>("meanwhile"); // run behind the module's back after the lines were read
+    QTest::addColumn<int>("writes");        // UPDATEs of the table that the commit makes
+    QTest::addColumn<QString>("declarant"); // AANGEVER of the current line afterwards
+    QTest::newRow("nothing changed since the lines were read") << QString() << 0 << QStringLiteral("1");
+    QTest::newRow("another line changed meanwhile")
+        << QStringLiteral("UPDATE Pga_Alimentatie SET OMSCHRIJVING = 'elders' WHERE ID = 2") << 0
+        << QStringLiteral("1");
+    // The before-post stamp changes the line: that one is written.
+    QTest::newRow("entered by the other declarant")
+        << QStringLiteral("UPDATE Pga_Alimentatie SET AANGEVER = '2' WHERE ID = 1") << 1
+        << QStringLiteral("1");
+}
+
+void CommitsTest::commitOfAnUnchangedLineWritesNothing() {
+    QFETCH(QString, meanwhile);
+    QFETCH(int, writes);
+    QFETCH(QString, declarant);
+    TestEnvironment env;
+    env.Exec(QStringLiteral("CREATE TABLE written (line INTEGER)"));
+    env.Exec(QStringLiteral("CREATE TRIGGER count_writes AFTER UPDATE ON Pga_Alimentatie "
+                            "BEGIN INSERT INTO written VALUES (new.rowid); END"));
+    TDataModule1 dm;
+    DataModule1 = &dm;
+    RecordingView view;
+    dm.SetView(&view);
+    OpenForTaxpayer(dm, 1);
+    Controls controls(dm);
+    if (!meanwhile.isEmpty()) {
+        env.Exec(meanwhile);
+    }
+    const int before = env.ReadValue(QStringLiteral("SELECT COUNT(*) FROM written")).toInt();
+    const QVariant current = dm.Tbl_Pga_Alimentatie->FieldByName(QStringLiteral("OMSCHRIJVING")).Value();
+    TotalsCurrent = true;
+    CommitAndRecalculate(&controls.grid);
+    QCOMPARE(env.ReadValue(QStringLiteral("SELECT COUNT(*) FROM written")).toInt() - before, writes);
+    QCOMPARE(env.ReadValue(QStringLiteral("SELECT AANGEVER FROM Pga_Alimentatie WHERE ID = 1 AND "
+                                          "OMSCHRIJVING = ?"),
+                           {current})
+                 .toString(),
+             declarant);
+    // The grid was the active control: the totals were recomputed all the same.
+    QVERIFY2(view.Calls.contains(QStringLiteral("max 6")), qPrintable(view.Calls.join(QLatin1String(", "))));
+    QCOMPARE(view.Calls.count(QStringLiteral("step")), 6);
+    QVERIFY(TotalsCurrent);
+    QCOMPARE(dm.Tbl_Pga_Alimentatie->State(), TDataSetState::Browse);
+    dm.SetView(nullptr);
+}
+
 void CommitsTest::commitOfTheShareFieldDoesNotRecompute() {
     TestEnvironment env;
     TDataModule1 dm;
@@ -152,21 +203,23 @@ void CommitsTest::commitOnAnEmptyDatasetStoresNothing() {
 }
 
 void CommitsTest::commitErrorIsReportedAndTheCallerGoesOn_data() {
-    QTest::addColumn<QString>("fault"); // a statement run behind the module's back
+    QTest::addColumn<QStringList>("faults"); // statements run behind the module's back
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("engine");
-    // The post's own box says it; the commit adds no second one.
+    // The post's own box says it; the commit adds no second one. (The line was entered by the other
+    // declarant, so that the post has something to write.)
     QTest::newRow("post refused")
-        << QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Pga_Alimentatie "
-                          "BEGIN SELECT RAISE(ABORT, 'regel op slot'); END")
+        << QStringList{QStringLiteral("UPDATE Pga_Alimentatie SET AANGEVER = '2' WHERE ID = 1"),
+                       QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Pga_Alimentatie "
+                                      "BEGIN SELECT RAISE(ABORT, 'regel op slot'); END")}
         << int(TMsgKind::Error)
         << QStringLiteral("Fout bij opslaan (Alimentatie)/Pga \nDe database meldt een fout; de regel is niet "
                           "opgeslagen.\n")
         << QStringLiteral("regel op slot");
     // The current line cannot be taken into editing: the commit reports it.
     QTest::newRow("line deleted by another user")
-        << QStringLiteral("DELETE FROM Pga_Alimentatie WHERE ID = 1") << int(TMsgKind::Warning)
+        << QStringList{QStringLiteral("DELETE FROM Pga_Alimentatie WHERE ID = 1")} << int(TMsgKind::Warning)
         << QStringLiteral(
                "Fout: \nEen andere gebruiker heeft de regel intussen verwijderd; de wijziging is niet "
                "opgeslagen.\n")
@@ -174,7 +227,7 @@ void CommitsTest::commitErrorIsReportedAndTheCallerGoesOn_data() {
 }
 
 void CommitsTest::commitErrorIsReportedAndTheCallerGoesOn() {
-    QFETCH(QString, fault);
+    QFETCH(QStringList, faults);
     QFETCH(int, kind);
     QFETCH(QString, start);
     QFETCH(QString, engine);
@@ -182,7 +235,9 @@ void CommitsTest::commitErrorIsReportedAndTheCallerGoesOn() {
     TDataModule1 dm;
     DataModule1 = &dm;
     OpenForTaxpayer(dm, 1);
-    env.Exec(fault);
+    for (const QString& fault : faults) {
+        env.Exec(fault);
+    }
     Controls controls(dm);
     TotalsCurrent = true;
     CommitAndRecalculate(&controls.grid); // does not throw

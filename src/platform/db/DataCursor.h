@@ -49,6 +49,10 @@ public:
     // The first row whose first `keyCount` index fields equal those of `key`.
     virtual std::optional<TRecord> FindKey(const TRecord& key, int keyCount) = 0;
     virtual bool SameRow(const TRecord& a, const TRecord& b) const = 0;
+    // A value that stays the same for as long as the rows the cursor hands out stay the same: rows read
+    // under one value are still the stored ones while the cursor reports that value. Invalid when the
+    // cursor cannot tell.
+    virtual QVariant DataStamp() = 0;
 
     // Writes what a new row takes from its surroundings (a detail's master values) into the dataset's
     // new row.

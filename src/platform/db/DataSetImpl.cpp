@@ -247,7 +247,24 @@ std::optional<TRecord> TDataSet::Impl::reRead(const TRecord& row, bool inRange) 
     return fresh;
 }
 
+void TDataSet::Impl::recalculateWindow() {
+    for (TRecord& row : m_rows) {
+        calculate(row);
+    }
+}
+
+bool TDataSet::Impl::windowCurrent() {
+    return m_windowStamp.isValid() && m_cursor && m_cursor->DataStamp() == m_windowStamp;
+}
+
+void TDataSet::Impl::mergeStamp(const QVariant& stamp) {
+    if (!stamp.isValid() || stamp != m_windowStamp) {
+        m_windowStamp = QVariant();
+    }
+}
+
 void TDataSet::Impl::clearWindow() {
+    m_windowStamp = QVariant();
     m_rows.clear();
     m_cur = -1;
     m_moreBefore = false;
@@ -259,8 +276,10 @@ void TDataSet::Impl::clearWindow() {
 }
 
 void TDataSet::Impl::positionFirst() {
+    QVariant stamp = m_cursor->DataStamp();
     std::vector<TRecord> rows = fetch(DataCursor::From::Start, nullptr, WindowChunk);
     clearWindow();
+    m_windowStamp = std::move(stamp);
     m_moreAfter = int(rows.size()) == WindowChunk;
     m_rows = std::move(rows);
     m_offset = 0;
@@ -270,8 +289,10 @@ void TDataSet::Impl::positionFirst() {
 }
 
 void TDataSet::Impl::positionLast() {
+    QVariant stamp = m_cursor->DataStamp();
     std::vector<TRecord> rows = fetch(DataCursor::From::End, nullptr, WindowChunk);
     clearWindow();
+    m_windowStamp = std::move(stamp);
     m_moreBefore = int(rows.size()) == WindowChunk;
     if (!m_moreBefore) {
         m_offset = 0;
@@ -283,12 +304,14 @@ void TDataSet::Impl::positionLast() {
 }
 
 void TDataSet::Impl::positionAt(const TRecord& anchor, bool withRowsBefore) {
+    QVariant stamp = m_cursor->DataStamp();
     std::vector<TRecord> after = fetch(DataCursor::From::AtOrAfter, &anchor, WindowChunk);
     std::vector<TRecord> before;
     if (withRowsBefore) {
         before = fetch(DataCursor::From::Before, &anchor, WindowChunk);
     }
     clearWindow();
+    m_windowStamp = std::move(stamp);
     m_moreBefore = !withRowsBefore || int(before.size()) == WindowChunk;
     m_moreAfter = int(after.size()) == WindowChunk;
     if (!m_moreBefore) {
@@ -310,6 +333,7 @@ bool TDataSet::Impl::extendAfter() {
     if (m_rows.empty() || !m_moreAfter) {
         return false;
     }
+    mergeStamp(m_cursor->DataStamp());
     std::vector<TRecord> rows = fetch(DataCursor::From::After, &m_rows.back(), WindowChunk);
     if (int(rows.size()) < WindowChunk) {
         m_moreAfter = false;
@@ -337,6 +361,7 @@ bool TDataSet::Impl::extendBefore() {
     if (m_rows.empty() || !m_moreBefore) {
         return false;
     }
+    mergeStamp(m_cursor->DataStamp());
     std::vector<TRecord> rows = fetch(DataCursor::From::Before, &m_rows.front(), WindowChunk);
     const int got = int(rows.size());
     if (got < WindowChunk) {
@@ -590,8 +615,13 @@ void TDataSet::Impl::Edit() {
     }
     CheckBrowseMode();
     checkCanModify();
-    // Edit what is stored now, so that the post compares with what the user saw.
+    // Edit what is stored now, so that the post compares with what the user saw. Rows that nothing
+    // changed since they were read are that already.
     withErrorHandler(q.OnEditError, [this] {
+        if (windowCurrent()) {
+            return;
+        }
+        m_windowStamp = QVariant(); // the window now holds rows read at two times
         std::optional<TRecord> fresh = reRead(m_rows[size_t(m_cur)], false);
         if (!fresh) {
             throw EDatabaseError(Prefix() + QLatin1String("Record deleted by another user"),
@@ -653,16 +683,26 @@ void TDataSet::Impl::Post() {
         return; // the event ended the edit itself
     }
     std::optional<TRecord> stored;
-    withErrorHandler(q.OnPostError, [this, &stored] {
-        stored = m_state == TDataSetState::Insert ? m_cursor->Insert(m_edit)
-                                                  : m_cursor->Update(m_rows[size_t(m_cur)], m_edit);
-    });
+    // A row that leaves every stored value as it is, in a window nothing changed since it was read, is
+    // what is stored already: nothing is written and nothing read again.
+    const bool keptAsStored =
+        m_state == TDataSetState::Edit && m_edit.Values == m_rows[size_t(m_cur)].Values && windowCurrent();
+    if (!keptAsStored) {
+        withErrorHandler(q.OnPostError, [this, &stored] {
+            stored = m_state == TDataSetState::Insert ? m_cursor->Insert(m_edit)
+                                                      : m_cursor->Update(m_rows[size_t(m_cur)], m_edit);
+        });
+    }
     m_edit = TRecord();
     m_modified = false;
     m_count.reset();
     m_state = TDataSetState::Browse;
     try {
-        positionAt(*stored); // shows what the database made of the row (its new ID, say)
+        if (keptAsStored) {
+            recalculateWindow();
+        } else {
+            positionAt(*stored); // shows what the database made of the row (its new ID, say)
+        }
     } catch (...) {
         notifyStateChange();
         notifyDataSetChanged();
@@ -734,7 +774,14 @@ void TDataSet::Impl::Delete() {
 void TDataSet::Impl::Refresh() {
     CheckActive();
     CheckBrowseMode();
-    if (m_rows.empty()) {
+    if (windowCurrent()) {
+        // Read again, the rows would come back as they are; the current row stays, as it would.
+        recalculateWindow();
+        if (!m_rows.empty()) {
+            m_bof = false;
+            m_eof = false;
+        }
+    } else if (m_rows.empty()) {
         positionFirst();
     } else {
         const TRecord anchor = m_rows[size_t(m_cur)];
@@ -750,8 +797,16 @@ void TDataSet::Impl::ReadFromStart() {
     if (m_state == TDataSetState::Inactive) {
         return;
     }
-    positionFirst();
-    m_count.reset();
+    if (!m_moreBefore && windowCurrent()) {
+        // The first rows are held and are what is stored: the first of them becomes the current one.
+        m_cur = m_rows.empty() ? -1 : 0;
+        m_bof = true;
+        m_eof = m_rows.empty();
+        recalculateWindow();
+    } else {
+        positionFirst();
+        m_count.reset();
+    }
     notifyDataSetChanged();
     fire(q.AfterScroll);
 }
@@ -813,6 +868,7 @@ bool TDataSet::Impl::GotoKey() {
     if (keyCount == 0) {
         return false;
     }
+    QVariant stamp = m_cursor->DataStamp();
     std::optional<TRecord> found = m_cursor->FindKey(m_key, keyCount);
     if (!found) {
         return false;
@@ -825,11 +881,13 @@ bool TDataSet::Impl::GotoKey() {
         // Already in the window: only the current row moves.
         *held = std::move(*found);
         m_cur = int(held - m_rows.begin());
+        mergeStamp(stamp);
     } else if (m_cursor->IsDetail()) {
         positionAt(*found); // a detail's rows stay whole
     } else {
         // In a large table only the row found is read now; its neighbours come when navigation asks.
         clearWindow();
+        m_windowStamp = std::move(stamp);
         m_rows.push_back(std::move(*found));
         m_cur = 0;
         m_moreBefore = true;

@@ -100,7 +100,13 @@ private:
     std::vector<TRecord> fetch(DataCursor::From from, const TRecord* anchor, int limit);
     std::optional<TRecord> reRead(const TRecord& row, bool inRange);
     void calculate(TRecord& row);
+    void recalculateWindow();
     void clearWindow();
+    // Whether the rows held are still the stored ones: nothing changed them since they were read.
+    bool windowCurrent();
+    // After a read of some rows into the window under `stamp`: the window stays current only when that
+    // is the stamp the rest of it was read under.
+    void mergeStamp(const QVariant& stamp);
     void positionFirst();
     void positionLast();
     void positionAt(const TRecord& anchor, bool withRowsBefore = true);
@@ -134,6 +140,7 @@ private:
     bool m_moreAfter = false;
     std::optional<int> m_offset; // rows of the cursor before the window, when known
     std::optional<int> m_count;  // rows of the cursor, when counted
+    QVariant m_windowStamp;      // the cursor's data stamp the window was read under; invalid when mixed
     bool m_bof = true;
     bool m_eof = true;
 

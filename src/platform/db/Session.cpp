@@ -234,6 +234,47 @@ QVariant TSession::SchemaStamp(const QString& alias) {
     return Dialect(alias).SchemaStamp(db);
 }
 
+QVariant TSession::DataStamp(const QString& alias) {
+    try {
+        QSqlDatabase db = Database(alias);
+        const QVariant stamp = Dialect(alias).DataStamp(db);
+        return stamp.isValid() ? QVariant(QVariantList{m_generation, stamp}) : QVariant();
+    } catch (const EDatabaseError&) {
+        // The read that follows reports what is wrong.
+        return QVariant();
+    }
+}
+
+namespace {
+
+bool runKept(TSession& session, const QString& alias, const QString& sql, QSqlError& error) {
+    QSqlQuery* statement = session.TryPreparedQuery(alias, sql, error);
+    if (statement == nullptr) {
+        return false;
+    }
+    const bool ok = statement->exec();
+    if (!ok) {
+        error = statement->lastError();
+    }
+    statement->finish();
+    return ok;
+}
+
+} // namespace
+
+bool TSession::StartTransaction(const QString& alias, QSqlError& error) {
+    return runKept(*this, alias, QStringLiteral("BEGIN"), error);
+}
+
+bool TSession::Commit(const QString& alias, QSqlError& error) {
+    return runKept(*this, alias, QStringLiteral("COMMIT"), error);
+}
+
+void TSession::Rollback(const QString& alias) {
+    QSqlError ignored;
+    runKept(*this, alias, QStringLiteral("ROLLBACK"), ignored);
+}
+
 bool TSession::IsReadOnly(const QString& alias) {
     QSqlDatabase db = Database(alias);
     return m_connections.at(alias.toUpper())->Dialect->IsReadOnly(db);

@@ -50,6 +50,14 @@ public:
     QSqlQuery* KeptStatement(const QSqlDatabase& db, const QString& sql, QSqlError& error);
     // The dialect's schema stamp of the alias's database, read through a kept statement.
     QVariant SchemaStamp(const QString& alias);
+    // The dialect's data stamp of the alias's database on the current connection (a new connection makes
+    // a new stamp); invalid where the dialect cannot tell or the database cannot be read now.
+    QVariant DataStamp(const QString& alias);
+    // A transaction on the alias's connection, through kept statements. Each returns whether the database
+    // did it, with the driver's error where it did not.
+    bool StartTransaction(const QString& alias, QSqlError& error);
+    bool Commit(const QString& alias, QSqlError& error);
+    void Rollback(const QString& alias);
     // Closes every connection and forgets it; the next use opens it anew. Datasets hold no connection
     // between operations, so open ones simply reconnect.
     void CloseDatabases();

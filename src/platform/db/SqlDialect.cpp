@@ -94,6 +94,10 @@ void scanLocalSql(const QString& text, const std::function<void(QStringView)>& p
 
 SqlDialect::~SqlDialect() = default;
 
+QVariant SqlDialect::DataStamp(QSqlDatabase& /*db*/) const {
+    return QVariant();
+}
+
 std::unique_ptr<SqlDialect> SqlDialect::ForDriver(const QString& driver) {
     if (driver.compare(QLatin1String("QSQLITE"), Qt::CaseInsensitive) == 0) {
         return std::make_unique<SqliteDialect>();

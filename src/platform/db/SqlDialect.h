@@ -55,6 +55,10 @@ public:
 
     // A value that changes whenever the database's schema changes, for caching what the catalog said.
     virtual QVariant SchemaStamp(QSqlDatabase& db) const = 0;
+    // A value that changes whenever a row of the database may have changed, whoever changed it (this
+    // connection too), so that rows read under one value need not be read again while it holds. Invalid
+    // where the product cannot tell: then every read is a fresh one.
+    virtual QVariant DataStamp(QSqlDatabase& db) const;
     // The catalog. Table lookup ignores letter case; column and index names come back as stored.
     virtual std::optional<QString> FindTable(QSqlDatabase& db, const QString& name) const = 0;
     virtual QStringList Columns(QSqlDatabase& db, const QString& table) const = 0;

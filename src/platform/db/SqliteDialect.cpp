@@ -127,8 +127,15 @@ void SqliteDialect::Flush(QSqlDatabase& db) const {
     // also moves it into the database file itself, for readers that copy the file: when it cannot (busy,
     // no room to grow the file), nothing is lost and the next checkpoint does it, so that is no failure
     // to save.
-    QSqlQuery query(db);
-    query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    QSqlError error;
+    const QString checkpoint = QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)");
+    if (QSqlQuery* kept = Session().KeptStatement(db, checkpoint, error)) {
+        kept->exec();
+        kept->finish();
+    } else {
+        QSqlQuery query(db);
+        query.exec(checkpoint);
+    }
 }
 
 bool SqliteDialect::IsReadOnly(QSqlDatabase& db) const {
@@ -142,6 +149,15 @@ void SqliteDialect::SetBusyTimeout(QSqlDatabase& db, int milliseconds) const {
 
 QVariant SqliteDialect::SchemaStamp(QSqlDatabase& db) const {
     return scalar(db, QStringLiteral("PRAGMA schema_version"), {}, QStringLiteral("Cannot read the catalog"));
+}
+
+QVariant SqliteDialect::DataStamp(QSqlDatabase& db) const {
+    // The rows this connection changed (counted as it changes them) and the commits of every other
+    // connection, whatever process made them (which data_version counts). Two plain statements: the
+    // table-valued form of the pragma would parse one of its own at every read.
+    const QString context = QStringLiteral("Cannot read the database");
+    return QVariantList{scalar(db, QStringLiteral("SELECT total_changes()"), {}, context),
+                        scalar(db, QStringLiteral("PRAGMA data_version"), {}, context)};
 }
 
 std::optional<QString> SqliteDialect::FindTable(QSqlDatabase& db, const QString& name) const {

@@ -15,6 +15,7 @@ public:
     void SetBusyTimeout(QSqlDatabase& db, int milliseconds) const override;
 
     QVariant SchemaStamp(QSqlDatabase& db) const override;
+    QVariant DataStamp(QSqlDatabase& db) const override;
     std::optional<QString> FindTable(QSqlDatabase& db, const QString& name) const override;
     QStringList Columns(QSqlDatabase& db, const QString& table) const override;
     QStringList PrimaryKey(QSqlDatabase& db, const QString& table) const override;

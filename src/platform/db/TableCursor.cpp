@@ -669,6 +669,25 @@ bool TableCursor::SameRow(const TRecord& a, const TRecord& b) const {
     return true;
 }
 
+QVariant TableCursor::DataStamp() {
+    if (!m_open) {
+        return QVariant();
+    }
+    const QVariant database = Session().DataStamp(m_table.DatabaseName());
+    if (!database.isValid()) {
+        return QVariant();
+    }
+    // The rows handed out also depend on the layout they were read with and on the master's values.
+    QVariantList range;
+    if (m_range) {
+        range.reserve(qsizetype(m_range->size()));
+        for (const QVariant& value : *m_range) {
+            range << value;
+        }
+    }
+    return QVariantList{database, m_layoutSignature, m_range.has_value(), range};
+}
+
 // ---- writing ----
 
 TRecord TableCursor::Insert(const TRecord& row) {
@@ -732,12 +751,11 @@ TRecord TableCursor::Update(const TRecord& original, const TRecord& edited) {
             values << edited.Values[size_t(slot)];
         }
     }
+    const QString what = context(QStringLiteral("Cannot post to table '%1'"));
     if (assignments.isEmpty()) {
-        const QString& e = m_slots[size_t(m_identitySlots.front())].Expression;
-        assignments << e + QLatin1String(" = ") + e;
+        return unchangedRow(original, what);
     }
     const Condition unchanged = unchangedCondition(original);
-    const QString what = context(QStringLiteral("Cannot post to table '%1'"));
     int changed = 0;
     {
         QSqlQuery& query =
@@ -760,6 +778,27 @@ TRecord TableCursor::Update(const TRecord& original, const TRecord& edited) {
     std::optional<TRecord> stored = ReRead(identity, false);
     if (!stored) {
         throw EDatabaseError(what + QLatin1String(": the row cannot be read back"));
+    }
+    return std::move(*stored);
+}
+
+// A post that changes no column writes nothing; it still fails where the row changed or went since it was
+// read, as any other post does.
+TRecord TableCursor::unchangedRow(const TRecord& original, const QString& what) {
+    std::optional<TRecord> stored = ReRead(original, false);
+    if (!stored) {
+        throw EDatabaseError(what + QLatin1String(": Record deleted by another user"),
+                             TDbFailure::DeletedByOther);
+    }
+    for (size_t slot = 0; slot < m_slots.size(); ++slot) {
+        if (m_slots[slot].Column.isEmpty()) {
+            continue;
+        }
+        const size_t compared = m_slots[slot].Check >= 0 ? size_t(m_slots[slot].Check) : slot;
+        if (stored->Values[compared] != original.Values[compared]) {
+            throw EDatabaseError(what + QLatin1String(": Record changed by another user"),
+                                 TDbFailure::ChangedByOther);
+        }
     }
     return std::move(*stored);
 }

@@ -39,6 +39,7 @@ public:
     std::optional<TRecord> ReRead(const TRecord& row, bool inRange) override;
     std::optional<TRecord> FindKey(const TRecord& key, int keyCount) override;
     bool SameRow(const TRecord& a, const TRecord& b) const override;
+    QVariant DataStamp() override;
 
     void InitNewRecord(TDataSet& dataSet) override;
     TRecord Insert(const TRecord& row) override;
@@ -100,6 +101,7 @@ private:
     std::vector<TRecord> select(const Condition& extra, bool descending, int limit);
     int count(const Condition& extra);
     [[noreturn]] void rowConflict(const TRecord& original, const QString& what);
+    TRecord unchangedRow(const TRecord& original, const QString& what);
 
     TTable& m_table;
     std::unique_ptr<MasterDataLink> m_masterLink;
