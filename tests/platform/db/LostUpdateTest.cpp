@@ -1,6 +1,8 @@
 // Rows changed or deleted by another connection after this dataset read them, and what another process sees
 // after save changes.
 #include "DbTestEnv.h"
+#include "platform/db/Query.h"
+#include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Exception.h"
 
@@ -36,6 +38,8 @@ private slots:
     void deleteAfterOtherConnectionChangedRow();
     void editOfRowDeletedMeanwhile();
     void unchangedRowStillPosts();
+    void heldRowsGiveWayToEveryWriter_data();
+    void heldRowsGiveWayToEveryWriter();
     void undecodableTextStillPosts_data();
     void undecodableTextStillPosts();
     void otherProcessSeesRowAfterSaveChanges();
@@ -216,6 +220,63 @@ void LostUpdateTest::unchangedRowStillPosts() {
              QStringLiteral("2"));
     QCOMPARE(m_env->Scalar(QStringLiteral("SELECT BEDRAG FROM Pga_Alimentatie WHERE CAT = '1'")).toDouble(),
              0.1 + 0.2);
+}
+
+// The rows a dataset holds are used again only while nothing changed them: whoever changes the current row
+// (this connection included, through another dataset or a statement), a refresh shows it and an edit
+// starts from it.
+void LostUpdateTest::heldRowsGiveWayToEveryWriter_data() {
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<double>("amount"); // of the current row afterwards
+    for (const char* operation : {"refresh", "edit and post"}) {
+        QTest::addRow("other connection, %s", operation) << "other connection" << operation << 15.0;
+        QTest::addRow("another dataset, %s", operation) << "another dataset" << operation << 15.0;
+        QTest::addRow("a statement, %s", operation) << "a statement" << operation << 15.0;
+        QTest::addRow("a statement rolled back, %s", operation) << "rolled back" << operation << 10.0;
+    }
+}
+
+void LostUpdateTest::heldRowsGiveWayToEveryWriter() {
+    QFETCH(QString, writer);
+    QFETCH(QString, operation);
+    QFETCH(double, amount);
+    auto table = openTable(QStringLiteral("rowid"));
+    QCOMPARE(table->FieldByName(QStringLiteral("CAT")).AsString(), QStringLiteral("1"));
+    const QString update = QStringLiteral("UPDATE Pga_Alimentatie SET BEDRAG = 15 WHERE CAT = '1'");
+    if (writer == QLatin1String("other connection")) {
+        m_env->Exec(update);
+    } else if (writer == QLatin1String("another dataset")) {
+        auto other = openTable(QStringLiteral("rowid"));
+        other->Edit();
+        other->FieldByName(QStringLiteral("BEDRAG")).SetText(QStringLiteral("15"));
+        other->Post();
+    } else {
+        TQuery query(nullptr, QStringLiteral("Qry"));
+        query.SetDatabaseName(QString::fromLatin1(DbTestEnv::Alias));
+        query.SQL() << update;
+        QSqlError error;
+        const bool rollBack = writer == QLatin1String("rolled back");
+        QVERIFY(!rollBack || Session().StartTransaction(QString::fromLatin1(DbTestEnv::Alias), error));
+        QCOMPARE(query.ExecSQL(), 1);
+        if (rollBack) {
+            Session().Rollback(QString::fromLatin1(DbTestEnv::Alias));
+        }
+    }
+    if (operation == QLatin1String("refresh")) {
+        table->Refresh();
+        QCOMPARE(table->FieldByName(QStringLiteral("BEDRAG")).AsCurrency().ToDouble(), amount);
+        return;
+    }
+    table->Edit();
+    QCOMPARE(table->FieldByName(QStringLiteral("BEDRAG")).AsCurrency().ToDouble(), amount);
+    table->FieldByName(QStringLiteral("OMSCHRIJVING")).SetAsString(QStringLiteral("gewijzigd"));
+    table->Post(); // no conflict: the edit started from what was stored
+    QCOMPARE(m_env
+                 ->Scalar(QStringLiteral("SELECT BEDRAG || '/' || OMSCHRIJVING FROM Pga_Alimentatie "
+                                         "WHERE CAT = '1'"))
+                 .toString(),
+             QStringLiteral("%1/gewijzigd").arg(amount, 0, 'f', 1));
 }
 
 void LostUpdateTest::undecodableTextStillPosts_data() {
