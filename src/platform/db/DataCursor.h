@@ -53,6 +53,8 @@ public:
     // under one value are still the stored ones while the cursor reports that value. Invalid when the
     // cursor cannot tell.
     virtual QVariant DataStamp() = 0;
+    // Whether the cursor would report `stamp` now; it asks the database only when the rest agrees.
+    virtual bool StillAt(const QVariant& stamp) { return stamp.isValid() && DataStamp() == stamp; }
 
     // Writes what a new row takes from its surroundings (a detail's master values) into the dataset's
     // new row.

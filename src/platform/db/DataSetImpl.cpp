@@ -254,7 +254,7 @@ void TDataSet::Impl::recalculateWindow() {
 }
 
 bool TDataSet::Impl::windowCurrent() {
-    return m_windowStamp.isValid() && m_cursor && m_cursor->DataStamp() == m_windowStamp;
+    return m_windowStamp.isValid() && m_cursor && m_cursor->StillAt(m_windowStamp);
 }
 
 void TDataSet::Impl::mergeStamp(const QVariant& stamp) {

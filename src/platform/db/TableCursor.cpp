@@ -669,6 +669,18 @@ bool TableCursor::SameRow(const TRecord& a, const TRecord& b) const {
     return true;
 }
 
+QVariantList TableCursor::localStamp() const {
+    // The rows handed out depend on the layout they were read with and on the master's values too.
+    QVariantList range;
+    if (m_range) {
+        range.reserve(qsizetype(m_range->size()));
+        for (const QVariant& value : *m_range) {
+            range << value;
+        }
+    }
+    return QVariantList{m_layoutSignature, m_range.has_value(), range};
+}
+
 QVariant TableCursor::DataStamp() {
     if (!m_open) {
         return QVariant();
@@ -677,15 +689,18 @@ QVariant TableCursor::DataStamp() {
     if (!database.isValid()) {
         return QVariant();
     }
-    // The rows handed out also depend on the layout they were read with and on the master's values.
-    QVariantList range;
-    if (m_range) {
-        range.reserve(qsizetype(m_range->size()));
-        for (const QVariant& value : *m_range) {
-            range << value;
-        }
+    return QVariantList{database, localStamp()};
+}
+
+bool TableCursor::StillAt(const QVariant& stamp) {
+    if (!m_open || !stamp.isValid()) {
+        return false;
     }
-    return QVariantList{database, m_layoutSignature, m_range.has_value(), range};
+    const QVariantList parts = stamp.toList();
+    if (parts.size() != 2 || parts.at(1).toList() != localStamp()) {
+        return false;
+    }
+    return Session().DataStamp(m_table.DatabaseName()) == parts.at(0);
 }
 
 // ---- writing ----

@@ -40,6 +40,7 @@ public:
     std::optional<TRecord> FindKey(const TRecord& key, int keyCount) override;
     bool SameRow(const TRecord& a, const TRecord& b) const override;
     QVariant DataStamp() override;
+    bool StillAt(const QVariant& stamp) override;
 
     void InitNewRecord(TDataSet& dataSet) override;
     TRecord Insert(const TRecord& row) override;
@@ -102,6 +103,7 @@ private:
     int count(const Condition& extra);
     [[noreturn]] void rowConflict(const TRecord& original, const QString& what);
     TRecord unchangedRow(const TRecord& original, const QString& what);
+    QVariantList localStamp() const;
 
     TTable& m_table;
     std::unique_ptr<MasterDataLink> m_masterLink;
