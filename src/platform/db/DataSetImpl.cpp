@@ -303,7 +303,33 @@ void TDataSet::Impl::positionLast() {
     m_eof = true;
 }
 
+bool TDataSet::Impl::positionInWholeRange(const TRecord& anchor) {
+    QVariant stamp = m_cursor->DataStamp();
+    std::vector<TRecord> rows = fetch(DataCursor::From::Start, nullptr, WindowChunk);
+    if (int(rows.size()) == WindowChunk) {
+        return false; // more than one window's worth
+    }
+    const auto found = std::find_if(rows.begin(), rows.end(),
+                                    [&](const TRecord& row) { return m_cursor->SameRow(row, anchor); });
+    if (found == rows.end()) {
+        return false; // gone: the row after it in the order takes its place
+    }
+    const int index = int(found - rows.begin());
+    clearWindow();
+    m_windowStamp = std::move(stamp);
+    m_rows = std::move(rows);
+    m_offset = 0;
+    m_cur = index;
+    m_bof = false;
+    m_eof = false;
+    return true;
+}
+
 void TDataSet::Impl::positionAt(const TRecord& anchor, bool withRowsBefore) {
+    // A detail's rows are few: they are read whole, as on open, and the row is found among them.
+    if (withRowsBefore && m_cursor->IsDetail() && positionInWholeRange(anchor)) {
+        return;
+    }
     QVariant stamp = m_cursor->DataStamp();
     std::vector<TRecord> after = fetch(DataCursor::From::AtOrAfter, &anchor, WindowChunk);
     std::vector<TRecord> before;
@@ -785,9 +811,11 @@ void TDataSet::Impl::Refresh() {
         positionFirst();
     } else {
         const TRecord anchor = m_rows[size_t(m_cur)];
-        const std::optional<TRecord> fresh = reRead(anchor, true);
-        // Where the row is gone the next one takes its place.
-        positionAt(fresh ? *fresh : anchor);
+        if (!m_cursor->IsDetail() || !positionInWholeRange(anchor)) {
+            const std::optional<TRecord> fresh = reRead(anchor, true);
+            // Where the row is gone the next one takes its place.
+            positionAt(fresh ? *fresh : anchor);
+        }
     }
     m_count.reset();
     notifyDataSetChanged();

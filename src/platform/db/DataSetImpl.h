@@ -110,6 +110,9 @@ private:
     void positionFirst();
     void positionLast();
     void positionAt(const TRecord& anchor, bool withRowsBefore = true);
+    // Reads a detail's rows whole and makes the anchor's row current; false (nothing changed) where they
+    // do not fit one window or the row is not among them.
+    bool positionInWholeRange(const TRecord& anchor);
     bool extendAfter();
     bool extendBefore();
     void endKeyEntry();
