@@ -35,6 +35,8 @@ private slots:
     void newRowCarriesMasterIdBeforeNewRecordEvent();
     void detailFollowsTheMaster();
     void pendingDetailRowIsPostedWhenMasterMoves();
+    void detailRefreshKeepsItsRowOrTakesTheNext_data();
+    void detailRefreshKeepsItsRowOrTakesTheNext();
     void refusedDetailPostStopsTheMaster_data();
     void refusedDetailPostStopsTheMaster();
     void setKeySearch_data();
@@ -157,6 +159,63 @@ void MasterDetailTest::pendingDetailRowIsPostedWhenMasterMoves() {
 }
 
 // A line needs an amount: the database refuses a new or changed line without one.
+// A detail's refresh reads what another connection did to its lines and stays on its line, or takes the next
+// one where the line is gone from the master's lines; with more lines than one window as well.
+void MasterDetailTest::detailRefreshKeepsItsRowOrTakesTheNext_data() {
+    QTest::addColumn<int>("extraLines"); // of taxpayer 3 after the three lines of the test
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("current");
+    for (const int extra : {0, 60}) {
+        const QByteArray lines = extra == 0 ? "few lines" : "many lines";
+        QTest::addRow("%s, nothing changed", lines.constData()) << extra << QString() << "3/2/20";
+        QTest::addRow("%s, its amount changed", lines.constData())
+            << extra << "UPDATE Pga_Alimentatie SET BEDRAG = 21 WHERE ID = 3 AND CAT = '2'"
+            << "3/2/21";
+        QTest::addRow("%s, a line added before it", lines.constData())
+            << extra << "INSERT INTO Pga_Alimentatie (ID, CAT, BEDRAG) VALUES (3, '1', 5)"
+            << "3/2/20";
+        QTest::addRow("%s, it was deleted", lines.constData())
+            << extra << "DELETE FROM Pga_Alimentatie WHERE ID = 3 AND CAT = '2'"
+            << "3/3/30";
+        QTest::addRow("%s, it moved to another taxpayer", lines.constData())
+            << extra << "UPDATE Pga_Alimentatie SET ID = 1 WHERE ID = 3 AND CAT = '2'"
+            << "3/3/30";
+    }
+}
+
+void MasterDetailTest::detailRefreshKeepsItsRowOrTakesTheNext() {
+    QFETCH(int, extraLines);
+    QFETCH(QString, change);
+    QFETCH(QString, current);
+    for (const int category : {1, 2, 3}) {
+        m_env->AddLine(3, QString::number(category), category * 10);
+    }
+    for (int i = 0; i < extraLines; ++i) {
+        m_env->AddLine(3, QStringLiteral("4"), 40 + i);
+    }
+    QVERIFY(m_master->FindKey({3}));
+    auto detail = DbTestEnv::PaymentLines();
+    link(*detail);
+    detail->Open();
+    while (!detail->Eof() && detail->FieldByName(QStringLiteral("CAT")).AsString() != QLatin1String("2")) {
+        detail->Next();
+    }
+    QCOMPARE(detail->FieldByName(QStringLiteral("BEDRAG")).AsInteger(), 20);
+    if (!change.isEmpty()) {
+        m_env->Exec(change);
+    }
+    detail->Refresh();
+    QCOMPARE(QStringLiteral("%1/%2/%3")
+                 .arg(detail->FieldByName(QStringLiteral("ID")).AsInteger())
+                 .arg(detail->FieldByName(QStringLiteral("CAT")).AsString())
+                 .arg(detail->FieldByName(QStringLiteral("BEDRAG")).AsInteger()),
+             current);
+    QCOMPARE(detail->RecordCount(), m_env
+                                        ->Scalar(QStringLiteral("SELECT count(*) FROM Pga_Alimentatie "
+                                                                "WHERE ID = 3"))
+                                        .toInt());
+}
+
 void MasterDetailTest::refusedDetailPostStopsTheMaster_data() {
     QTest::addColumn<QString>("operation"); // what the master does while the detail edits a line
     QTest::addColumn<bool>("newLine");      // the detail edits a new line, or changes one of the master's
