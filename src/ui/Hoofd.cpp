@@ -9,6 +9,7 @@
 #include "platform/ui/GTDBForm.h"
 #include "platform/ui/XPMenu.h"
 #include "ui/Bevel.h"
+#include "ui/LabelSizes.h"
 #include "ui/PageControl.h"
 #include "ui/Panel.h"
 #include "ui/SharedPictures.h"
@@ -37,7 +38,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, int left, int top, const QS
         p.setColor(QPalette::WindowText, colour);
         label->setPalette(p);
     }
-    label->setGeometry(left, top, label->sizeHint().width(), 13);
+    label->setGeometry(left, top, LabelSizeHint(*label).width(), 13);
     return label;
 }
 

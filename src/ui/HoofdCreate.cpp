@@ -117,14 +117,16 @@ void TFrm_Hoofd::FormCreate(TForm&) {
         return largest > 0 ? std::clamp(size, std::min(smallest, largest), largest)
                            : std::max(size, smallest);
     };
-    SetLeft(ReadRegistryInteger(key, QStringLiteral("Left"), 0));
-    SetTop(ReadRegistryInteger(key, QStringLiteral("Top"), 0));
-    SetWidth(limited(ReadRegistryInteger(key, QStringLiteral("Width"), screen.width()),
-                     m_smallestUsableSize.width(), area.width()));
-    SetHeight(limited(ReadRegistryInteger(key, QStringLiteral("Height"), screen.height()),
-                      m_smallestUsableSize.height(), area.height()));
+    // One look-up of the key for all its values, each applied as soon as it is read.
+    const TRegistryIntegers settings(key);
+    SetLeft(settings.Read(QStringLiteral("Left"), 0));
+    SetTop(settings.Read(QStringLiteral("Top"), 0));
+    SetWidth(limited(settings.Read(QStringLiteral("Width"), screen.width()), m_smallestUsableSize.width(),
+                     area.width()));
+    SetHeight(limited(settings.Read(QStringLiteral("Height"), screen.height()), m_smallestUsableSize.height(),
+                      area.height()));
 
-    const qint32 tabHeight = ReadRegistryInteger(key, QStringLiteral("TabHeight"), 30);
+    const qint32 tabHeight = settings.Read(QStringLiteral("TabHeight"), 30);
     if (tabHeight < std::numeric_limits<qint16>::min() || tabHeight > std::numeric_limits<qint16>::max()) {
         throw ERangeError(QStringLiteral("Range check error"));
     }

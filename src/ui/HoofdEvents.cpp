@@ -14,6 +14,7 @@
 #include "support/KeyFilters.h"
 #include "support/RoundUp.h"
 #include "support/SuiteConstants.h"
+#include "ui/LabelSizes.h"
 #include "ui/PageControl.h"
 #include "ui/ToolBar.h"
 
@@ -286,7 +287,7 @@ void TFrm_Hoofd::SnapLabelHeights() {
         if (height >= 36 && height <= 40) {
             height = 40;
         }
-        label->resize(label->sizeHint().width(), height);
+        label->resize(LabelSizeHint(*label).width(), height);
     }
 }
 

@@ -35,6 +35,10 @@ public:
 
 protected:
     QSize tabSizeHint(int index) const override {
+        // With both sides set the caption is not measured: it would change nothing.
+        if (m_width > 0 && m_height > 0) {
+            return {m_width, m_height};
+        }
         QSize size = QTabBar::tabSizeHint(index);
         if (m_width > 0) {
             size.setWidth(m_width);
@@ -43,6 +47,14 @@ protected:
             size.setHeight(m_height);
         }
         return size;
+    }
+
+    // The smallest size is that of the elided caption, which a set size leaves unmeasured as well.
+    QSize minimumTabSizeHint(int index) const override {
+        if (m_width > 0 && m_height > 0) {
+            return {m_width, m_height};
+        }
+        return QTabBar::minimumTabSizeHint(index);
     }
 
 private:

@@ -28,13 +28,12 @@ private:
         qint32 left, top, width, height, tabHeight;
     };
 
-    // The window's creation reads its settings in this order with these defaults.
+    // The window's creation reads its settings through one reader, in this order with these defaults.
     static WindowValues readWindowValues() {
-        return {ReadRegistryInteger(WindowInfoKey, QStringLiteral("Left"), 0),
-                ReadRegistryInteger(WindowInfoKey, QStringLiteral("Top"), 0),
-                ReadRegistryInteger(WindowInfoKey, QStringLiteral("Width"), 1024),
-                ReadRegistryInteger(WindowInfoKey, QStringLiteral("Height"), 768),
-                ReadRegistryInteger(WindowInfoKey, QStringLiteral("TabHeight"), 30)};
+        const TRegistryIntegers settings(WindowInfoKey);
+        return {settings.Read(QStringLiteral("Left"), 0), settings.Read(QStringLiteral("Top"), 0),
+                settings.Read(QStringLiteral("Width"), 1024), settings.Read(QStringLiteral("Height"), 768),
+                settings.Read(QStringLiteral("TabHeight"), 30)};
     }
 
 private slots:
@@ -103,6 +102,16 @@ private slots:
         QCOMPARE(ReadRegistryInteger(WindowInfoKey, QStringLiteral("Height"), 768), 1000);
         QVERIFY(QFile::remove(iniPath()));
         QCOMPARE(ReadRegistryInteger(WindowInfoKey, QStringLiteral("Width"), 1024), 1024);
+    }
+
+    // A reader looks the key up once, but reads each value as it is on disk then.
+    void readerReadsEachValueAfresh() {
+        writeIni("[WindowInfo]\nWidth=800\n");
+        const TRegistryIntegers settings(WindowInfoKey);
+        QCOMPARE(settings.Read(QStringLiteral("Width"), 1024), 800);
+        writeIni("[WindowInfo]\nWidth=1280\nHeight=1000\n");
+        QCOMPARE(settings.Read(QStringLiteral("Width"), 1024), 1280);
+        QCOMPARE(settings.Read(QStringLiteral("Height"), 768), 1000);
     }
 
     void readOnlyKeyGivesTheDefaults() {

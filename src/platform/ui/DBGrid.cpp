@@ -304,9 +304,29 @@ void TDBGrid::defaultColumns() {
     m_defaultColumns = true;
 }
 
+void TDBGrid::BeginColumnsUpdate() {
+    ++m_columnsUpdates;
+}
+
+void TDBGrid::EndColumnsUpdate() {
+    if (m_columnsUpdates == 0 || --m_columnsUpdates > 0 || !m_columnsLayoutPending) {
+        return;
+    }
+    m_columnsLayoutPending = false;
+    applyColumns();
+}
+
+void TDBGrid::layoutColumns() {
+    if (m_columnsUpdates > 0) {
+        m_columnsLayoutPending = true;
+    } else {
+        applyColumns();
+    }
+}
+
 void TDBGrid::ColumnChanged(bool layout) {
     if (layout) {
-        applyColumns();
+        layoutColumns();
     }
     viewport()->update();
     horizontalHeader()->viewport()->update();
@@ -354,7 +374,7 @@ int TDBGrid::shownRowHeight() const {
 
 void TDBGrid::SetTitleFont(const QFont& font) {
     m_titleFont = font;
-    applyColumns();
+    layoutColumns();
 }
 
 QColor TDBGrid::Color() const {
@@ -383,10 +403,13 @@ void TDBGrid::ScaleFonts(double factor) {
     } else if (m_titleFont.pointSizeF() > 0) {
         m_titleFont.setPointSizeF(std::max(1.0, m_titleFont.pointSizeF() * factor));
     }
+    // The columns are laid out once, with every font scaled.
+    BeginColumnsUpdate();
     for (const auto& column : m_columns) {
         column->ScaleFonts(factor);
     }
-    applyColumns();
+    m_columnsLayoutPending = true;
+    EndColumnsUpdate();
 }
 
 void TDBGrid::Repaint() {

@@ -66,6 +66,9 @@ public:
     TColumn& Column(int index) const; // ERangeError for a bad index
     TColumn& AddColumn(const QString& fieldName);
     void ClearColumns();
+    // Between these the columns' changes are laid out once, at the last end, instead of at every change.
+    void BeginColumnsUpdate();
+    void EndColumnsUpdate();
 
     int DefaultRowHeight() const { return m_defaultRowHeight; }
     void SetDefaultRowHeight(int height);
@@ -167,6 +170,8 @@ private:
     TDBGridInplaceEdit* editor();
     void applyOptions();
     void applyColumns();
+    // applyColumns now, or at the end of the columns' update.
+    void layoutColumns();
     int shownRowHeight() const;
     void syncCurrent();
     void dataSetChanged();
@@ -199,6 +204,8 @@ private:
     QPointer<TDBGridInplaceEdit> m_editor;
     bool m_editorMode = false;
     bool m_syncing = false;
+    int m_columnsUpdates = 0;
+    bool m_columnsLayoutPending = false;
     bool m_inside = false;             // the focus is in the grid or its editor
     QPointer<QMenuBar> m_menuBarVisit; // the focus went from the grid to this menu bar, the grid not left
     bool m_defaultDrawing = true;

@@ -127,18 +127,22 @@ void GTDBForm::ScaleControls(double factorX, double factorY) {
         if (!isForm && w != m_form->Client() && !managedByLayout(w) && !internalPart(w)) {
             plan.geometries.emplace_back(w, w->geometry());
         }
-        const bool keepsFont = w->property("tag").toInt() == m_ignoreTag && m_ignoreTag != 0;
+        auto* grid = qobject_cast<TDBGrid*>(w);
+        auto* view = grid == nullptr ? qobject_cast<QAbstractItemView*>(w) : nullptr;
+        // The tag is looked up only where a font is scaled: a dynamic property is found by its name.
+        const bool keepsFont = m_ignoreTag != 0 && (w->testAttribute(Qt::WA_SetFont) || grid || view) &&
+                               w->property("tag").toInt() == m_ignoreTag;
         if (w->testAttribute(Qt::WA_SetFont) && !keepsFont) {
             plan.fonts.emplace_back(w, scaledOnce(w->font()));
         }
-        if (auto* grid = qobject_cast<TDBGrid*>(w)) {
+        if (grid != nullptr) {
             // Its title and column fonts are its own, apart from the widget's font.
             if (!keepsFont) {
                 plan.grids.push_back(grid);
             }
             continue;
         }
-        if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+        if (view != nullptr) {
             // A grid's title font is its header's own font; the rest of a view is not made of controls.
             for (QHeaderView* header : view->findChildren<QHeaderView*>(Qt::FindDirectChildrenOnly)) {
                 if (header->testAttribute(Qt::WA_SetFont) && !keepsFont) {
