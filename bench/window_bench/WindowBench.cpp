@@ -5,8 +5,9 @@
 // which writes the final totals. The plain dialog is shown and closed the same way. Once on a database of
 // 10^3 payment lines and once on one of 10^6.
 //
-// Time: in one process, the module's call and the plain dialog's alternate, kTimedCalls of each per
-// database after one untimed call each; the figure is the median of each.
+// Time: in one process, the module's call and the plain dialog's take turns, kTimedCalls of each per
+// database after one untimed call each; the figure is the median of each. The plain dialog is timed at its
+// own size, which the ratio uses, and once more at the size of the module's window, for comparison.
 //
 // Statements: this program stands in for the SQLite library's prepare and step entry points, counts the
 // calls and hands them on, so that every statement the driver prepares while a call runs is counted:
@@ -153,6 +154,8 @@ struct ScaleFigures {
     CallCost ModuleFirst;
     std::vector<CallCost> Module;
     std::vector<CallCost> Bare;
+    std::vector<CallCost> BareSized; // the plain dialog at the module window's size
+    QSize WindowSize;
 };
 
 template <typename Value> Value median(std::vector<Value> values) {
@@ -200,6 +203,8 @@ public:
         QTimer::singleShot(0, [this] { closeWhenReady(); });
     }
     bool Closed() const { return m_closed; }
+    // The window's size when it was closed.
+    QSize WindowSize() const { return m_size; }
 
 private:
     void closeWhenReady() {
@@ -208,6 +213,7 @@ private:
         if (modal != nullptr && modal->objectName() == m_windowName && focus != nullptr &&
             modal->isAncestorOf(focus)) {
             m_closed = true;
+            m_size = modal->size();
             QTest::keyClick(focus, Qt::Key_F12);
             return;
         }
@@ -216,6 +222,7 @@ private:
 
     QString m_windowName;
     bool m_closed = false;
+    QSize m_size;
 };
 
 // Times and counts one call; nullopt when it did not end as expected.
@@ -262,12 +269,16 @@ public:
         qint32 declarant = 0;
         m_entry(0, taxpayer, TPgaWindowHandle(host.winId()),
                 TPgaPlacement{frame.left(), frame.top(), frame.width(), frame.height()}, &declarant);
+        m_windowSize = closer.WindowSize();
         return closer.Closed() && declarant == 1;
     }
+    // The size of the window at the end of the last call.
+    QSize WindowSize() const { return m_windowSize; }
 
 private:
     QLibrary m_library;
     TGetPga_Alimentatie m_entry = nullptr;
+    QSize m_windowSize;
 };
 
 // The plain dialog's own connection, set up as the module sets up its own.
@@ -291,10 +302,14 @@ public:
     BareConnection& operator=(const BareConnection&) = delete;
 
     bool Open() const { return m_open; }
-    // One whole call of the plain dialog, closed with F12 as the module's window is.
-    bool Call(int taxpayer) const {
+    // One whole call of the plain dialog, closed with F12 as the module's window is; at its own size, or
+    // at the given one.
+    bool Call(int taxpayer, QSize size = QSize()) const {
         const CloserWithF12 closer("BareDialog");
         BareDialog dialog(QSqlDatabase::database(m_name, false), taxpayer);
+        if (size.isValid()) {
+            dialog.resize(size);
+        }
         dialog.exec();
         return closer.Closed() && dialog.Stored();
     }
@@ -319,8 +334,9 @@ QString databaseFile(const QString& folder) {
     return QDir(folder).filePath(QStringLiteral("VAQ09.sqlite"));
 }
 
-// The timed calls on one database, the module's and the plain dialog's alternating (each goes first
-// every other round, so that neither always finds the caches as the other left them).
+// The timed calls on one database: the module's, the plain dialog's at its own size and the plain dialog's
+// at the size of the module's window, in turn (the order rotating from round to round, so that none always
+// finds the caches as another left them).
 std::optional<ScaleFigures> timeScale(const Scale& scale, const QWidget& host) {
     useAliases(scale.aliases);
     LoadedModule module; // fresh per database: the module keeps one connection to the alias it first used
@@ -336,6 +352,9 @@ std::optional<ScaleFigures> timeScale(const Scale& scale, const QWidget& host) {
     }
     const std::function<bool()> moduleCall = [&] { return module.Call(scale.taxpayer, host); };
     const std::function<bool()> bareCall = [&] { return bare.Call(scale.taxpayer); };
+    const std::function<bool()> bareSizedCall = [&] {
+        return bare.Call(scale.taxpayer, module.WindowSize());
+    };
     ScaleFigures figures;
     const std::optional<CallCost> first = measured(moduleCall); // opens the connection; not timed
     if (!first || !measured(bareCall)) {
@@ -343,15 +362,18 @@ std::optional<ScaleFigures> timeScale(const Scale& scale, const QWidget& host) {
         return std::nullopt;
     }
     figures.ModuleFirst = *first;
+    figures.WindowSize = module.WindowSize();
+    const std::function<bool()>* calls[] = {&moduleCall, &bareCall, &bareSizedCall};
+    std::vector<CallCost>* costs[] = {&figures.Module, &figures.Bare, &figures.BareSized};
     for (int round = 0; round < kTimedCalls; ++round) {
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool moduleTurn = (round + turn) % 2 == 0;
-            const std::optional<CallCost> cost = measured(moduleTurn ? moduleCall : bareCall);
+        for (int turn = 0; turn < 3; ++turn) {
+            const int which = (round + turn) % 3;
+            const std::optional<CallCost> cost = measured(*calls[which]);
             if (!cost) {
                 std::fprintf(stderr, "window_bench: a window did not close as expected (%s)\n", scale.label);
                 return std::nullopt;
             }
-            (moduleTurn ? figures.Module : figures.Bare).push_back(*cost);
+            costs[which]->push_back(*cost);
         }
     }
     return figures;
@@ -517,6 +539,13 @@ int main(int argc, char* argv[]) {
                 peakLargeMb, scales[1].label);
     std::printf("resident memory growth with Qt's pixmap cache emptied: %.3f MB per 100 calls\n",
                 growthMb(leakWithoutPixmaps) * 100.0 / double(kLeakCalls));
+    // Painting and the window's backing store grow with its area: the same plain dialog at the size the
+    // module's window takes.
+    std::printf("plain dialog at the module window's size (%dx%d, %s): %.2f ms; module over it: %.3f\n",
+                timed[0].WindowSize.width(), timed[0].WindowSize.height(), scales[0].label,
+                medianOf(timed[0].BareSized, &CallCost::Milliseconds),
+                medianOf(timed[0].Module, &CallCost::Milliseconds) /
+                    medianOf(timed[0].BareSized, &CallCost::Milliseconds));
 
     const double moduleSmall = medianOf(timed[0].Module, &CallCost::Milliseconds);
     const double moduleLarge = medianOf(timed[1].Module, &CallCost::Milliseconds);
