@@ -17,55 +17,9 @@ namespace {
 
 constexpr int kWheelStep = 120;
 
-// A tab bar whose tabs take a set width and height; 0 or less leaves that side to the caption.
-class SizedTabBar : public QTabBar {
-public:
-    explicit SizedTabBar(QWidget* parent) : QTabBar(parent) {}
-
-    void SetTabSize(int width, int height) {
-        if (width == m_width && height == m_height) {
-            return;
-        }
-        m_width = width;
-        m_height = height;
-        // The bar lays its tabs out again, and tells its tab widget, on a change of style.
-        QEvent change(QEvent::StyleChange);
-        QCoreApplication::sendEvent(this, &change);
-    }
-
-protected:
-    QSize tabSizeHint(int index) const override {
-        // With both sides set the caption is not measured: it would change nothing.
-        if (m_width > 0 && m_height > 0) {
-            return {m_width, m_height};
-        }
-        QSize size = QTabBar::tabSizeHint(index);
-        if (m_width > 0) {
-            size.setWidth(m_width);
-        }
-        if (m_height > 0) {
-            size.setHeight(m_height);
-        }
-        return size;
-    }
-
-    // The smallest size is that of the elided caption, which a set size leaves unmeasured as well.
-    QSize minimumTabSizeHint(int index) const override {
-        if (m_width > 0 && m_height > 0) {
-            return {m_width, m_height};
-        }
-        return QTabBar::minimumTabSizeHint(index);
-    }
-
-private:
-    int m_width = 0;
-    int m_height = 0;
-};
-
 } // namespace
 
 TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent) {
-    setTabBar(new SizedTabBar(this));
     // The scroll arrows of tabs that do not fit are for the mouse: as tab stops the focus could land on
     // them, and stay there unseen once they hide again.
     for (QToolButton* arrow : tabBar()->findChildren<QToolButton*>()) {
@@ -95,7 +49,19 @@ void TPageControl::SetTabWidth(int width) {
 }
 
 void TPageControl::applyTabSize() {
-    static_cast<SizedTabBar*>(tabBar())->SetTabSize(m_tabWidth, m_tabHeight);
+    // A size of 0 or less is no size: the tabs take the one their captions need.
+    QString size;
+    if (m_tabWidth > 0) {
+        size += QStringLiteral("width: %1px; ").arg(m_tabWidth);
+    }
+    if (m_tabHeight > 0) {
+        size += QStringLiteral("height: %1px; ").arg(m_tabHeight);
+    }
+    // Setting a style sheet restyles the bar: only a new size is worth that.
+    const QString sheet = QStringLiteral("QTabBar::tab { %1}").arg(size);
+    if (sheet != tabBar()->styleSheet()) {
+        tabBar()->setStyleSheet(sheet);
+    }
 }
 
 bool TPageControl::requestChange(int index) {
