@@ -2,7 +2,6 @@
 
 #include "platform/ui/Application.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
