@@ -48,6 +48,17 @@ void TPageControl::SetTabWidth(int width) {
 }
 
 void TPageControl::applyTabSize() {
+    // Until the control is first made ready to be shown, a size is only noted: the bar takes the last
+    // one then, once, instead of being restyled for every step of the window's set-up.
+    if (!testAttribute(Qt::WA_WState_Polished)) {
+        m_tabSizePending = true;
+        return;
+    }
+    styleTabs();
+}
+
+void TPageControl::styleTabs() {
+    m_tabSizePending = false;
     // A size of 0 or less is no size: the tabs take the one their captions need.
     QString size;
     if (m_tabWidth > 0) {
@@ -93,6 +104,9 @@ int TPageControl::enabledPageAfter(int from, int step) const {
 }
 
 bool TPageControl::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == this && event->type() == QEvent::Polish && m_tabSizePending) {
+        styleTabs(); // before the bar itself is polished
+    }
     bool taken = false;
     // An input that failed half-way is taken all the same: the tab bar must not change pages on its own.
     const bool ran = Guarded(this, [&] { taken = takePageChange(watched, event); });
