@@ -7,12 +7,23 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
-// A fresh folder per test case with one SQLite database, an aliases file that names it, VAQ_ALIASES
-// pointing there, and a plain QtSql connection of the test's own for setting up and checking rows
-// behind the engine's back.
+// A fresh folder per test case with one database, an aliases file that names it, VAQ_ALIASES pointing
+// there, and a plain QtSql connection of the test's own for setting up and checking rows behind the
+// engine's back. The database is a SQLite file in the folder; with PGA_TEST_DRIVER=QPSQL it is a new
+// database on the PostgreSQL server that PGA_PG_HOST, PGA_PG_PORT and PGA_PG_USER name (scripts/test
+// starts one), dropped again at the end.
 class DbTestEnv {
 public:
     static constexpr const char* Alias = "TESTDB";
+
+    // The Qt driver the tests run on: QSQLITE unless PGA_TEST_DRIVER names another.
+    static QString Driver();
+    static bool OnPostgres();
+    // The server's settings as aliases-file lines (Driver, Host, Port, User), for a test that writes an
+    // alias of its own; fails the test when no server is named.
+    static QString ServerAliasLines();
+    // The database on the server, for a test's second plain connection.
+    QString ServerDatabase() const { return m_serverDatabase; }
 
     DbTestEnv();
     ~DbTestEnv();
@@ -45,9 +56,15 @@ public:
     // Writes the aliases file with the given INI text.
     void WriteAliases(const QString& text);
 
+    // The column type money has in this database's tables.
+    static QString MoneyType();
+    // A text that joins the values of a column of all rows, in the table's order ("group_concat").
+    static QString JoinedText(const QString& expression);
+
 private:
     QTemporaryDir m_dir;
     QString m_connectionName;
     QSqlDatabase m_plain;
     QByteArray m_oldAliases;
+    QString m_serverDatabase; // on a server only
 };
