@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+
 #include <functional>
 
 class TDataSet;
