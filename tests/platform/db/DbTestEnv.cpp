@@ -217,6 +217,10 @@ std::unique_ptr<TTable> DbTestEnv::Totals() {
 
 void DbTestEnv::AddTaxpayer(int id, const QString& name) {
     Exec(QStringLiteral("INSERT INTO Belplichtige (ID, CORRESP_NAAM) VALUES (?, ?)"), {id, name});
+    TaxpayerKeysGiven();
+}
+
+void DbTestEnv::TaxpayerKeysGiven() {
     if (OnPostgres()) {
         // A key given by hand does not move the identity on, as SQLite's next row number does.
         Exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('belplichtige', 'id'), (SELECT max(ID) "
@@ -238,4 +242,43 @@ void DbTestEnv::AddLine(int id, const QString& category, double amount, const QS
         QStringLiteral(
             "INSERT INTO Pga_Alimentatie (ID, CAT, OMSCHRIJVING, BEDRAG, AANGEVER) VALUES (?, ?, ?, ?, '1')"),
         {id, category, description.isEmpty() ? QVariant() : QVariant(description), amount});
+}
+
+QString DbTestEnv::MoneyText(const QString& sqliteText) {
+    return OnPostgres() ? QString::number(sqliteText.toDouble(), 'f', 4) : sqliteText;
+}
+
+QString DbTestEnv::NotNullRefusal() {
+    return OnPostgres() ? QStringLiteral("violates not-null constraint")
+                        : QStringLiteral("NOT NULL constraint failed");
+}
+
+void DbTestEnv::RefuseWrites(const QString& name, const QString& table, const QStringList& events,
+                             const QString& condition, const QString& message) {
+    if (OnPostgres()) {
+        Exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
+                            "$$ BEGIN RAISE EXCEPTION '%2'; END $$")
+                 .arg(name, message));
+        Exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW %4 EXECUTE FUNCTION %1()")
+                 .arg(name, events.join(QLatin1String(" OR ")), table,
+                      condition.isEmpty() ? QString() : QStringLiteral("WHEN (%1)").arg(condition)));
+        return;
+    }
+    for (const QString& event : events) {
+        Exec(QStringLiteral("CREATE TRIGGER %1_%2 BEFORE %2 ON %3 %4 BEGIN SELECT RAISE(ABORT, '%5'); END")
+                 .arg(name, event, table,
+                      condition.isEmpty() ? QString() : QStringLiteral("WHEN ") + condition, message));
+    }
+}
+
+void DbTestEnv::DropRefusal(const QString& name, const QString& table) {
+    if (OnPostgres()) {
+        Exec(QStringLiteral("DROP TRIGGER %1 ON %2").arg(name, table));
+        Exec(QStringLiteral("DROP FUNCTION %1()").arg(name));
+        return;
+    }
+    for (const QString& event :
+         {QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE")}) {
+        Exec(QStringLiteral("DROP TRIGGER IF EXISTS %1_%2").arg(name, event));
+    }
 }

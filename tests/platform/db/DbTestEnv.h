@@ -51,6 +51,9 @@ public:
 
     // Adds a taxpayer and payment lines (category, amount) through the test's own connection.
     void AddTaxpayer(int id, const QString& name);
+    // After taxpayers added with their own keys other than through AddTaxpayer: the next key the database
+    // assigns follows the highest (SQLite does so by itself).
+    void TaxpayerKeysGiven();
     void AddLine(int id, const QString& category, double amount, const QString& description = QString());
 
     // Writes the aliases file with the given INI text.
@@ -58,8 +61,18 @@ public:
 
     // The column type money has in this database's tables.
     static QString MoneyType();
-    // A text that joins the values of a column of all rows, in the table's order ("group_concat").
+    // A text that joins the values of a column over the rows ("group_concat").
     static QString JoinedText(const QString& expression);
+    // How the database prints a money column that holds the amount SQLite prints as `sqliteText`
+    // ("55.0" there, "55.0000" in the server's exact type).
+    static QString MoneyText(const QString& sqliteText);
+    // The driver's words for a value refused by a NOT NULL column.
+    static QString NotNullRefusal();
+    // Makes the database refuse each of the events ("INSERT", "UPDATE") on the table where the condition
+    // holds for the new row, with the message; named so that DropRefusal(name) takes it away again.
+    void RefuseWrites(const QString& name, const QString& table, const QStringList& events,
+                      const QString& condition, const QString& message);
+    void DropRefusal(const QString& name, const QString& table);
 
 private:
     QTemporaryDir m_dir;
