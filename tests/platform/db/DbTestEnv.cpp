@@ -282,3 +282,11 @@ void DbTestEnv::DropRefusal(const QString& name, const QString& table) {
         Exec(QStringLiteral("DROP TRIGGER IF EXISTS %1_%2").arg(name, event));
     }
 }
+
+QString DbTestEnv::StoredName(const QString& name) {
+    return OnPostgres() ? name.toLower() : name;
+}
+
+QString DbTestEnv::NoSuchColumn() {
+    return OnPostgres() ? QStringLiteral("does not exist") : QStringLiteral("no such column");
+}

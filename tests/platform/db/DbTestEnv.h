@@ -66,6 +66,11 @@ public:
     // How the database prints a money column that holds the amount SQLite prints as `sqliteText`
     // ("55.0" there, "55.0000" in the server's exact type).
     static QString MoneyText(const QString& sqliteText);
+    // A name as the catalog holds it when a table or column is made with it unquoted (the server folds it
+    // to lower case).
+    static QString StoredName(const QString& name);
+    // The driver's words for a statement naming a column the table does not have.
+    static QString NoSuchColumn();
     // The driver's words for a value refused by a NOT NULL column.
     static QString NotNullRefusal();
     // Makes the database refuse each of the events ("INSERT", "UPDATE") on the table where the condition
