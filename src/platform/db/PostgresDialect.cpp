@@ -193,7 +193,3 @@ QString PostgresDialect::RowVersion() const {
     // because a bound value compares with text but not with the xid type.
     return QStringLiteral("xmin::text");
 }
-
-QVariant PostgresDialect::StoredMoney(Currency value) const {
-    return QVariant(value.ToDecimalText());
-}

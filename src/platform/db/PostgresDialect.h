@@ -29,7 +29,7 @@ public:
     QString OrderTerm(const QString& expression, bool descending) const override;
     QString NullSafeEquals(const QString& expression) const override;
     QString RowVersion() const override;
-    QVariant StoredMoney(Currency value) const override;
+    bool DecimalMoney() const override { return true; }
 
     // The shortest wait for a lock the server is given: a wait of the engine's own length (made for an
     // embedded file lock) is too short for a server's row locks held over a network round trip.

@@ -178,8 +178,8 @@ QString SqlDialect::RowVersion() const {
     return QString();
 }
 
-QVariant SqlDialect::StoredMoney(Currency value) const {
-    return DataCursor::NearestDouble(value);
+QVariant SqlDialect::StoredMoney(Currency value, bool decimal) {
+    return decimal ? QVariant(value.ToDecimalText()) : DataCursor::NearestDouble(value);
 }
 
 QString SqlDialect::LimitClause(int rows) const {

@@ -88,8 +88,11 @@ public:
     // still hold the version it was read at instead of comparing every column. Empty where the product
     // has none.
     virtual QString RowVersion() const;
-    // A money amount as it is bound for the product's money columns.
-    virtual QVariant StoredMoney(Currency value) const;
+    // Whether the product's money columns are an exact decimal type, bound as decimal digits; else money
+    // is bound as the nearest double.
+    virtual bool DecimalMoney() const { return false; }
+    // A money amount as it is bound for money columns of either kind.
+    static QVariant StoredMoney(Currency value, bool decimal);
 
     // An INSERT of the given columns (all bound) that returns the given expressions of the new row.
     virtual QString InsertReturning(const QString& table, const QStringList& columns,

@@ -260,6 +260,7 @@ void TableCursor::Open() {
     m_writable = std::move(writable);
     m_identitySlots = std::move(identitySlots);
     m_versionSlot = versionSlot;
+    m_decimalMoney = d.DecimalMoney();
     m_indexSlots = std::move(indexSlots);
     m_orderSlots = std::move(orderSlots);
     m_select = QLatin1String("SELECT ") + expressions.join(QLatin1String(", ")) + QLatin1String(" FROM ") +
@@ -856,7 +857,7 @@ void TableCursor::Remove(const TRecord& original) {
 }
 
 QVariant TableCursor::StoredMoney(Currency value) const {
-    return dialect().StoredMoney(value);
+    return SqlDialect::StoredMoney(value, m_decimalMoney);
 }
 
 void TableCursor::Flush() {
