@@ -16,3 +16,28 @@ function(pga_add_test name)
     TIMEOUT 300)
   set_property(GLOBAL APPEND PROPERTY PGA_TESTS ${name})
 endfunction()
+
+# A test of the database engine that runs on each driver named (sqlite, postgres): one executable, and one
+# test per driver, NAME_<driver>, labelled with the driver. The postgres runs use the server that
+# scripts/test starts (PGA_PG_HOST, PGA_PG_PORT, PGA_PG_USER in the environment).
+# pga_add_driver_test(NAME SOURCES a.cpp LIBS lib1 DRIVERS sqlite postgres)
+function(pga_add_driver_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DRIVERS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
+  foreach(driver IN LISTS ARG_DRIVERS)
+    if(driver STREQUAL "sqlite")
+      set(qt_driver QSQLITE)
+    elseif(driver STREQUAL "postgres")
+      set(qt_driver QPSQL)
+    else()
+      message(FATAL_ERROR "pga_add_driver_test: unknown driver ${driver}")
+    endif()
+    add_test(NAME ${name}_${driver} COMMAND ${name})
+    set_tests_properties(${name}_${driver} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${PGA_TEST_RUNTIME_DIR};LC_ALL=C.UTF-8;PGA_TEST_DRIVER=${qt_driver}"
+      LABELS ${driver}
+      TIMEOUT 300)
+    set_property(GLOBAL APPEND PROPERTY PGA_TESTS ${name}_${driver})
+  endforeach()
+endfunction()

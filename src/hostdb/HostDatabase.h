@@ -34,4 +34,20 @@ void WithDatabaseFile(const QString& filePath, const std::function<void(QSqlData
 // already. Returns the file's path.
 QString CreateDemoDatabaseFile(const QString& filePath);
 
+// A database on a PostgreSQL server, as an alias names it. No password: libpq's password file or
+// environment supplies one where the server asks.
+struct ServerDatabase {
+    QString Host; // a host name or the server's socket folder; empty for libpq's default
+    int Port = 0; // 0 for the default
+    QString Database;
+    QString User; // empty for libpq's default
+};
+
+// Opens the server database on a connection of its own, runs `work` on it and removes the connection.
+void WithServerDatabase(const ServerDatabase& server, const std::function<void(QSqlDatabase&)>& work);
+
+// Creates the six host tables with their indexes and the demo data in the server database, unless the
+// tables are there already; the database itself must exist. Returns whether it created them.
+bool CreateDemoServerDatabase(const ServerDatabase& server);
+
 } // namespace hostdb

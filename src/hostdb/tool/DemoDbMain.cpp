@@ -1,5 +1,6 @@
-// pga-demodb: finds the database of the alias "VAQ09", creates it with the demo data on first start, and
-// prints its taxpayers with their totals. It stands in for the host program until that exists.
+// pga-demodb: finds the database of the alias "VAQ09" (a SQLite file, or a database on a PostgreSQL
+// server), creates the tables with the demo data on first start, and prints its taxpayers with their totals.
+// It stands in for the host program until that exists.
 
 #include "hostdb/HostDatabase.h"
 #include "platform/db/Session.h"
@@ -115,9 +116,24 @@ int main(int argc, char* argv[]) {
             err << "pga-demodb: the alias VAQ09 is not configured\n";
             return 1;
         }
-        if (alias->Driver != QLatin1String("QSQLITE")) {
+        if (alias->Driver.compare(QLatin1String("QPSQL"), Qt::CaseInsensitive) == 0) {
+            // The same database name the engine uses for the alias.
+            const hostdb::ServerDatabase server{
+                alias->Host, alias->Port, alias->Database.isEmpty() ? alias->Name.toLower() : alias->Database,
+                alias->User};
+            const bool created = hostdb::CreateDemoServerDatabase(server);
+            out << "Database VAQ09: PostgreSQL "
+                << (server.Host.isEmpty() ? QStringLiteral("(default host)") : server.Host)
+                << (server.Port > 0 ? QStringLiteral(":%1").arg(server.Port) : QString()) << '/'
+                << server.Database
+                << (created ? QStringLiteral(" (created with the demo data)") : QStringLiteral("")) << "\n\n";
+            out.flush();
+            hostdb::WithServerDatabase(server, [&](QSqlDatabase& db) { printTaxpayers(db, out); });
+            return 0;
+        }
+        if (alias->Driver.compare(QLatin1String("QSQLITE"), Qt::CaseInsensitive) != 0) {
             err << "pga-demodb: the alias VAQ09 uses the driver " << alias->Driver
-                << "; the demo database is made for SQLite only\n";
+                << "; the demo database is made for SQLite and PostgreSQL only\n";
             return 1;
         }
         const QString path = QDir(alias->Path).filePath(alias->Database);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QString>
+#include <QStringView>
 #include <QtGlobal>
-
 #include <compare>
+#include <optional>
 
 // A money amount as the engine hands it to the module: a fixed-point value with four decimals, held as
 // a 64-bit integer count of 1/10 000 units.
@@ -15,6 +17,12 @@ public:
     static constexpr Currency FromWhole(qint64 whole) { return Currency(whole * Scale); }
     // Nearest 1/10 000 of a stored floating-point amount (halves away from zero).
     static Currency FromDouble(double value);
+    // An amount written in decimal digits ("-12.3456", as a server's exact numeric type hands it over),
+    // rounded to 1/10 000 (halves away from zero) without passing through a binary fraction; nullopt
+    // for text that is no such number or lies outside the range.
+    static std::optional<Currency> FromDecimalText(QStringView text);
+    // The amount in decimal digits with four decimals, for a server's exact numeric type.
+    QString ToDecimalText() const;
 
     constexpr qint64 Scaled() const { return m_scaled; }
     double ToDouble() const { return double(m_scaled) / double(Scale); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/Currency.h"
+
 #include <QVariant>
 #include <optional>
 #include <vector>
@@ -32,6 +34,14 @@ public:
     virtual bool CanModify() const = 0;
     // The rows are a detail's rows of one master row: few, so the dataset keeps them whole.
     virtual bool IsDetail() const = 0;
+
+    // How a money amount is written into a slot: the nearest double by default, which is how an embedded
+    // database stores money; a server with an exact numeric type takes the decimal digits instead.
+    virtual QVariant StoredMoney(Currency value) const { return NearestDouble(value); }
+    // The double nearest to the four-decimal amount; reading it back rounds to the same amount.
+    static QVariant NearestDouble(Currency value) {
+        return QVariant(double(value.Scaled()) / double(Currency::Scale));
+    }
 
     virtual int SlotCount() const = 0;
     // The slot of a declared persistent field.

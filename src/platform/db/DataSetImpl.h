@@ -70,6 +70,10 @@ public:
     // Field access, for the current record (or the calculating row, or the display row).
     QVariant Read(const TField& field) const;
     void Write(TField& field, const QVariant& stored);
+    // A money amount in the form the cursor's database stores it.
+    QVariant StoredMoney(Currency value) const {
+        return m_cursor ? m_cursor->StoredMoney(value) : DataCursor::NearestDouble(value);
+    }
     // A value the cursor puts into a new row: through the field when one is declared for the slot.
     void WriteNewRecordSlot(int slot, const QVariant& stored);
 

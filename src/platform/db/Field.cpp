@@ -9,7 +9,8 @@
 #include <limits>
 
 // How values are stored, whatever the database: integers as integers, alpha as text (null when empty),
-// money as floating point, dates as ISO text "YYYY-MM-DD".
+// money as floating point (as exact decimal text where the cursor's database has an exact type), dates as ISO
+// text "YYYY-MM-DD".
 
 namespace {
 
@@ -36,14 +37,15 @@ Currency storedCurrency(const QVariant& stored) {
     case QMetaType::UInt:
     case QMetaType::ULongLong:
         return Currency::FromWhole(stored.toLongLong());
+    case QMetaType::QString:
+        // An exact numeric type comes as its decimal digits: read without a binary fraction in between.
+        if (const std::optional<Currency> exact = Currency::FromDecimalText(stored.toString())) {
+            return *exact;
+        }
+        return Currency::FromDouble(stored.toDouble());
     default:
         return Currency::FromDouble(stored.toDouble());
     }
-}
-
-QVariant currencyToStored(Currency value) {
-    // The double nearest to the four-decimal amount; reading it back rounds to the same amount.
-    return QVariant(double(value.Scaled()) / double(Currency::Scale));
 }
 
 bool currencyFromNumber(long double number, Currency& out) {
@@ -325,7 +327,7 @@ void TField::SetValue(const QVariant& value) {
 void TField::SetAsCurrency(Currency value) {
     switch (m_type) {
     case TFieldType::Currency:
-        m_dataSet.impl().Write(*this, currencyToStored(value));
+        m_dataSet.impl().Write(*this, m_dataSet.impl().StoredMoney(value));
         return;
     case TFieldType::Integer:
     case TFieldType::AutoInc: {

@@ -248,6 +248,14 @@ QVariant TSession::DataStamp(const QString& alias) {
 namespace {
 
 bool runKept(TSession& session, const QString& alias, const QString& sql, QSqlError& error) {
+    if (!session.Dialect(alias).PreparesTransactionControl()) {
+        QSqlQuery plain(session.Database(alias));
+        const bool ok = plain.exec(sql);
+        if (!ok) {
+            error = plain.lastError();
+        }
+        return ok;
+    }
     QSqlQuery* statement = session.TryPreparedQuery(alias, sql, error);
     if (statement == nullptr) {
         return false;

@@ -1,9 +1,15 @@
 #include "platform/db/SqlDialect.h"
 
+#include "platform/db/DataCursor.h"
+#include "platform/db/DriverError.h"
+#include "platform/db/PostgresDialect.h"
+#include "platform/db/Session.h"
 #include "platform/db/SqliteDialect.h"
 #include "platform/sys/Exception.h"
 
 #include <QHash>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <functional>
 
 namespace {
@@ -94,6 +100,46 @@ void scanLocalSql(const QString& text, const std::function<void(QStringView)>& p
 
 SqlDialect::~SqlDialect() = default;
 
+// The rows of a catalog read, each as its values. On one of the session's connections the statement is
+// kept, so that the next table's layout is read without parsing it again; a connection being set up is
+// not one yet.
+QList<QVariantList> SqlDialect::readRows(QSqlDatabase& db, const QString& sql, const QVariantList& values,
+                                         const QString& context) {
+    QSqlError error;
+    QSqlQuery* kept = Session().KeptStatement(db, sql, error);
+    if (kept == nullptr && error.isValid()) {
+        ThrowDriverError(context, error);
+    }
+    std::optional<QSqlQuery> own;
+    QSqlQuery* query = kept;
+    if (kept != nullptr) {
+        ExecPreparedOrThrow(*kept, values, context);
+    } else {
+        own.emplace(db);
+        ExecOrThrow(*own, sql, values, context);
+        query = &*own;
+    }
+    QList<QVariantList> rows;
+    const int columns = query->record().count();
+    while (query->next()) {
+        QVariantList row;
+        for (int c = 0; c < columns; ++c) {
+            row << query->value(c);
+        }
+        rows << row;
+    }
+    if (kept != nullptr) {
+        kept->finish();
+    }
+    return rows;
+}
+
+QVariant SqlDialect::scalar(QSqlDatabase& db, const QString& sql, const QVariantList& values,
+                            const QString& context) {
+    const QList<QVariantList> rows = readRows(db, sql, values, context);
+    return rows.isEmpty() || rows.first().isEmpty() ? QVariant() : rows.first().first();
+}
+
 QVariant SqlDialect::DataStamp(QSqlDatabase& /*db*/) const {
     return QVariant();
 }
@@ -101,6 +147,9 @@ QVariant SqlDialect::DataStamp(QSqlDatabase& /*db*/) const {
 std::unique_ptr<SqlDialect> SqlDialect::ForDriver(const QString& driver) {
     if (driver.compare(QLatin1String("QSQLITE"), Qt::CaseInsensitive) == 0) {
         return std::make_unique<SqliteDialect>();
+    }
+    if (driver.compare(QLatin1String("QPSQL"), Qt::CaseInsensitive) == 0) {
+        return std::make_unique<PostgresDialect>();
     }
     throw EDatabaseError(QStringLiteral("Database driver '%1' is not supported by the engine").arg(driver));
 }
@@ -123,6 +172,14 @@ QString SqlDialect::OrderTerm(const QString& expression, bool descending) const 
 
 QString SqlDialect::StoredForm(const QString& /*expression*/) const {
     return QString();
+}
+
+QString SqlDialect::RowVersion() const {
+    return QString();
+}
+
+QVariant SqlDialect::StoredMoney(Currency value, bool decimal) {
+    return decimal ? QVariant(value.ToDecimalText()) : DataCursor::NearestDouble(value);
 }
 
 QString SqlDialect::LimitClause(int rows) const {

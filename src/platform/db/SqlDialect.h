@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/Currency.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -46,6 +48,9 @@ public:
     virtual QString Location(const TAliasInfo& alias) const = 0;
     // Session settings right after the connection opened; EDatabaseError when the database is unusable.
     virtual void Configure(QSqlDatabase& db) const = 0;
+    // Whether BEGIN, COMMIT and ROLLBACK can be prepared and kept like any other statement; where not,
+    // they run as they stand each time.
+    virtual bool PreparesTransactionControl() const { return true; }
     // Makes what was written durable and visible to other processes.
     virtual void Flush(QSqlDatabase& db) const = 0;
     // Whether the connection may only read.
@@ -79,6 +84,16 @@ public:
     // The expression in a form that the driver hands back exactly as stored, for telling whether a row
     // still holds what was read; empty when the plain value already comes back unaltered.
     virtual QString StoredForm(const QString& expression) const;
+    // An expression that changes whenever the row is written, by whoever; a post then requires the row to
+    // still hold the version it was read at instead of comparing every column. Empty where the product
+    // has none.
+    virtual QString RowVersion() const;
+    // Whether the product's money columns are an exact decimal type, bound as decimal digits; else money
+    // is bound as the nearest double.
+    virtual bool DecimalMoney() const { return false; }
+    // A money amount as it is bound for money columns of either kind.
+    static QVariant StoredMoney(Currency value, bool decimal);
+
     // An INSERT of the given columns (all bound) that returns the given expressions of the new row.
     virtual QString InsertReturning(const QString& table, const QStringList& columns,
                                     const QStringList& returning) const;
@@ -92,4 +107,11 @@ public:
     static QStringList ParamNames(const QString& text);
     // "Tot_Pga.db" and "Tot_Pga.DB" name the table "Tot_Pga".
     static QString StripTableExtension(const QString& name);
+
+protected:
+    // The rows of a catalog read, each as its values, and the first value of the first row.
+    static QList<QVariantList> readRows(QSqlDatabase& db, const QString& sql, const QVariantList& values,
+                                        const QString& context);
+    static QVariant scalar(QSqlDatabase& db, const QString& sql, const QVariantList& values,
+                           const QString& context);
 };

@@ -29,45 +29,6 @@ bool isReadOnlyFile(const QString& file) {
     return info.exists() && (isReadOnlyPath(info) || isReadOnlyPath(QFileInfo(info.absolutePath())));
 }
 
-// The rows of a catalog read, each as its values. On one of the session's connections the statement is
-// kept, so that the next table's layout is read without parsing it again; a connection being set up is
-// not one yet.
-QList<QVariantList> readRows(QSqlDatabase& db, const QString& sql, const QVariantList& values,
-                             const QString& context) {
-    QSqlError error;
-    QSqlQuery* kept = Session().KeptStatement(db, sql, error);
-    if (kept == nullptr && error.isValid()) {
-        ThrowDriverError(context, error);
-    }
-    std::optional<QSqlQuery> own;
-    QSqlQuery* query = kept;
-    if (kept != nullptr) {
-        ExecPreparedOrThrow(*kept, values, context);
-    } else {
-        own.emplace(db);
-        ExecOrThrow(*own, sql, values, context);
-        query = &*own;
-    }
-    QList<QVariantList> rows;
-    const int columns = query->record().count();
-    while (query->next()) {
-        QVariantList row;
-        for (int c = 0; c < columns; ++c) {
-            row << query->value(c);
-        }
-        rows << row;
-    }
-    if (kept != nullptr) {
-        kept->finish();
-    }
-    return rows;
-}
-
-QVariant scalar(QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& context) {
-    const QList<QVariantList> rows = readRows(db, sql, values, context);
-    return rows.isEmpty() || rows.first().isEmpty() ? QVariant() : rows.first().first();
-}
-
 // The first value of each row.
 QStringList firstColumn(const QList<QVariantList>& rows) {
     QStringList values;

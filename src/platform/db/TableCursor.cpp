@@ -229,6 +229,13 @@ void TableCursor::Open() {
             layout.push_back(Slot{QString(), stored, true});
         }
     }
+    // Where the database versions its rows, the version alone tells whether a row changed since it was
+    // read: no column needs comparing.
+    int versionSlot = -1;
+    if (const QString version = d.RowVersion(); !version.isEmpty()) {
+        versionSlot = int(layout.size());
+        layout.push_back(Slot{QString(), version, true});
+    }
     std::vector<int> orderSlots = indexSlots;
     for (const int slot : identitySlots) {
         if (std::find(orderSlots.begin(), orderSlots.end(), slot) == orderSlots.end()) {
@@ -252,6 +259,8 @@ void TableCursor::Open() {
     m_fieldSlots = std::move(fieldSlots);
     m_writable = std::move(writable);
     m_identitySlots = std::move(identitySlots);
+    m_versionSlot = versionSlot;
+    m_decimalMoney = d.DecimalMoney();
     m_indexSlots = std::move(indexSlots);
     m_orderSlots = std::move(orderSlots);
     m_select = QLatin1String("SELECT ") + expressions.join(QLatin1String(", ")) + QLatin1String(" FROM ") +
@@ -444,6 +453,11 @@ TableCursor::Condition TableCursor::rangeCondition() const {
 TableCursor::Condition TableCursor::unchangedCondition(const TRecord& original) const {
     const SqlDialect& d = dialect();
     Condition unchanged = identityCondition(original);
+    if (m_versionSlot >= 0) {
+        return both(unchanged,
+                    Condition::Sql(m_slots[size_t(m_versionSlot)].Expression + QLatin1String(" = ?"),
+                                   {original.Values[size_t(m_versionSlot)]}));
+    }
     for (size_t slot = 0; slot < m_slots.size(); ++slot) {
         if (!m_slots[slot].Column.isEmpty()) {
             const size_t compared = m_slots[slot].Check >= 0 ? size_t(m_slots[slot].Check) : slot;
@@ -805,6 +819,13 @@ TRecord TableCursor::unchangedRow(const TRecord& original, const QString& what) 
         throw EDatabaseError(what + QLatin1String(": Record deleted by another user"),
                              TDbFailure::DeletedByOther);
     }
+    if (m_versionSlot >= 0) {
+        if (stored->Values[size_t(m_versionSlot)] != original.Values[size_t(m_versionSlot)]) {
+            throw EDatabaseError(what + QLatin1String(": Record changed by another user"),
+                                 TDbFailure::ChangedByOther);
+        }
+        return std::move(*stored);
+    }
     for (size_t slot = 0; slot < m_slots.size(); ++slot) {
         if (m_slots[slot].Column.isEmpty()) {
             continue;
@@ -833,6 +854,10 @@ void TableCursor::Remove(const TRecord& original) {
     if (changed == 0) {
         rowConflict(original, what);
     }
+}
+
+QVariant TableCursor::StoredMoney(Currency value) const {
+    return SqlDialect::StoredMoney(value, m_decimalMoney);
 }
 
 void TableCursor::Flush() {

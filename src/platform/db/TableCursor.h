@@ -47,6 +47,7 @@ public:
     TRecord Update(const TRecord& original, const TRecord& edited) override;
     void Remove(const TRecord& original) override;
     void Flush() override;
+    QVariant StoredMoney(Currency value) const override;
 
     // The table's side.
     QStringList IndexFieldNames();
@@ -114,6 +115,8 @@ private:
     QHash<const TField*, int> m_fieldSlots;
     std::vector<int> m_writable; // declared, stored, not assigned by the database
     std::vector<int> m_identitySlots;
+    int m_versionSlot = -1;      // the row's version, where the database keeps one
+    bool m_decimalMoney = false; // learnt at open, so that a money write asks no one
     std::vector<int> m_indexSlots;
     std::vector<int> m_orderSlots;
     QString m_select; // SELECT <slots> FROM <table>

@@ -221,7 +221,9 @@ void DataSetStatesTest::cancelDiscards() {
     table->Cancel();
     QCOMPARE(log.Take(), (QStringList{"state:Browse", "AfterScroll"}));
     QCOMPARE(nameOf(*table), QStringLiteral("Jansen"));
-    QCOMPARE(env.Scalar(QStringLiteral("SELECT group_concat(CORRESP_NAAM) FROM Belplichtige")).toString(),
+    QCOMPARE(env.Scalar(QStringLiteral("SELECT %1 FROM Belplichtige")
+                            .arg(DbTestEnv::JoinedText(QStringLiteral("CORRESP_NAAM"))))
+                 .toString(),
              QStringLiteral("Jansen"));
 }
 
@@ -323,10 +325,10 @@ void DataSetStatesTest::postErrorActions() {
         QCOMPARE(action, TDataAction::Abort);
     } catch (const EDatabaseError& error) {
         QCOMPARE(action, TDataAction::Fail);
-        QVERIFY(error.Message().contains(QStringLiteral("NOT NULL constraint failed")));
+        QVERIFY(error.Message().contains(DbTestEnv::NotNullRefusal()));
     }
     QCOMPARE(seen.size(), 1);
-    QVERIFY2(seen.front().contains(QStringLiteral("NOT NULL constraint failed")), qPrintable(seen.front()));
+    QVERIFY2(seen.front().contains(DbTestEnv::NotNullRefusal()), qPrintable(seen.front()));
     if (action == TDataAction::Retry) {
         QCOMPARE(table.State(), TDataSetState::Browse);
         QCOMPARE(env.Scalar(QStringLiteral("SELECT NAAM FROM Strict WHERE ID = 7")).toString(),
@@ -510,6 +512,7 @@ void DataSetStatesTest::largeTableIsReadInWindows() {
     env.CreateStandardTables();
     env.Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
                             "INSERT INTO Belplichtige (ID, CORRESP_NAAM) SELECT i, 'Naam ' || i FROM n"));
+    env.TaxpayerKeysGiven();
     auto table = DbTestEnv::Taxpayers();
     table->Open();
     TField& id = table->FieldByName(QStringLiteral("ID"));

@@ -57,11 +57,15 @@ void DialectTest::translation_data() {
     QTest::addColumn<QString>("local");
     QTest::addColumn<QString>("translated");
     QTest::addColumn<QStringList>("params");
+    // A table's name as the catalog holds it.
+    const QString totals = DbTestEnv::StoredName(QStringLiteral("Tot_Pga"));
+    const QString lines = DbTestEnv::StoredName(QStringLiteral("Pga_Alimentatie"));
 
-    QTest::newRow("table with extension") << "SELECT * FROM \"Tot_Pga.db\""
-                                          << "SELECT * FROM \"Tot_Pga\"" << QStringList();
+    QTest::newRow("table with extension")
+        << "SELECT * FROM \"Tot_Pga.db\"" << QStringLiteral("SELECT * FROM \"%1\"").arg(totals)
+        << QStringList();
     QTest::newRow("table, other case") << "SELECT * FROM \"tot_pga.DB\""
-                                       << "SELECT * FROM \"Tot_Pga\"" << QStringList();
+                                       << QStringLiteral("SELECT * FROM \"%1\"").arg(totals) << QStringList();
     QTest::newRow("string literal") << "SELECT 1 WHERE CAT = \"1\""
                                     << "SELECT 1 WHERE CAT = '1'" << QStringList();
     QTest::newRow("literal with a quote") << "SELECT \"it's\""
@@ -75,8 +79,9 @@ void DialectTest::translation_data() {
     QTest::newRow("module statement")
         << totalStatement(QStringLiteral("Alimen_Cat1"), QStringLiteral("CAT = \"1\""))
                .join(QLatin1Char('\n'))
-        << "UPDATE \"Tot_Pga\" SET Alimen_Cat1 = (SELECT SUM (BEDRAG) FROM \"Pga_Alimentatie\"\n"
-           "WHERE CAT = '1' AND ID = ?) WHERE ID = ?"
+        << QStringLiteral("UPDATE \"%1\" SET Alimen_Cat1 = (SELECT SUM (BEDRAG) FROM \"%2\"\n"
+                          "WHERE CAT = '1' AND ID = ?) WHERE ID = ?")
+               .arg(totals, lines)
         << QStringList{"IDD", "IDD"};
 }
 
@@ -199,7 +204,7 @@ void DialectTest::parameterFaults() {
         m_query->ExecSQL();
         QFAIL("the statement should have failed");
     } catch (const EDatabaseError& error) {
-        QVERIFY2(error.Message().contains(QStringLiteral("no such column")), qPrintable(error.Message()));
+        QVERIFY2(error.Message().contains(DbTestEnv::NoSuchColumn()), qPrintable(error.Message()));
     }
 }
 
@@ -216,11 +221,11 @@ void DialectTest::reopenedTableFollowsTheSchema() {
             totals->Open();
             QFAIL("a table without a declared column opened");
         } catch (const EDatabaseError& error) {
-            QVERIFY2(
-                error.Message().contains(QStringLiteral("Field 'ALIMEN_CAT2' not found in table 'Tot_Pga'")),
-                qPrintable(error.Message()));
+            QVERIFY2(error.Message().contains(QStringLiteral("Field 'ALIMEN_CAT2' not found in table '%1'")
+                                                  .arg(DbTestEnv::StoredName(QStringLiteral("Tot_Pga")))),
+                     qPrintable(error.Message()));
         }
-        m_env->Exec(QStringLiteral("ALTER TABLE Tot_Pga ADD COLUMN ALIMEN_CAT2 REAL"));
+        m_env->Exec(QStringLiteral("ALTER TABLE Tot_Pga ADD COLUMN ALIMEN_CAT2 ") + DbTestEnv::MoneyType());
     }
     totals->Open();
     QVERIFY(totals->FieldByName(QStringLiteral("ALIMEN_CAT2")).IsNull());
@@ -244,10 +249,10 @@ void DialectTest::repeatedStatementFollowsValuesSchemaAndConnection() {
     QCOMPARE(m_env->Scalar(QStringLiteral("SELECT ALIMEN_CAT1 FROM Tot_Pga WHERE ID = 2")).toInt(), 20);
 
     // A change of the schema by another connection is seen by the next run.
-    m_env->Exec(QStringLiteral(
-        "CREATE TRIGGER refuse BEFORE UPDATE ON Tot_Pga BEGIN SELECT RAISE(ABORT, 'dicht'); END"));
+    m_env->RefuseWrites(QStringLiteral("refuse"), QStringLiteral("Tot_Pga"), {QStringLiteral("UPDATE")},
+                        QString(), QStringLiteral("dicht"));
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, run(1, 11));
-    m_env->Exec(QStringLiteral("DROP TRIGGER refuse"));
+    m_env->DropRefusal(QStringLiteral("refuse"), QStringLiteral("Tot_Pga"));
 
     // And a new connection after the old ones were closed.
     Session().CloseDatabases();

@@ -196,7 +196,10 @@ void FieldsTest::longAlphaIsCutToSize() {
 }
 
 void FieldsTest::dates() {
-    m_env->Exec(QStringLiteral("CREATE TABLE Alg (ID INTEGER, GEBOORTEDATUM TEXT)"));
+    // A host's dates: ISO text in SQLite, the date type on a server (whose tables all have a key).
+    m_env->Exec(DbTestEnv::OnPostgres()
+                    ? QStringLiteral("CREATE TABLE Alg (ID INTEGER PRIMARY KEY, GEBOORTEDATUM date)")
+                    : QStringLiteral("CREATE TABLE Alg (ID INTEGER, GEBOORTEDATUM TEXT)"));
     m_env->Exec(QStringLiteral("INSERT INTO Alg VALUES (1, '1970-03-09')"));
     TTable table(nullptr, QStringLiteral("Tbl_Alg"));
     table.SetDatabaseName(QLatin1String(DbTestEnv::Alias));

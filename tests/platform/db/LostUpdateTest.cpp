@@ -104,15 +104,20 @@ void LostUpdateTest::postAfterOtherConnectionWrote_data() {
         << "UPDATE Pga_Alimentatie SET BEDRAG = 11 WHERE CAT = '1'"
         << "OMSCHRIJVING"
         << "SELECT OMSCHRIJVING || '/' || BEDRAG FROM Pga_Alimentatie WHERE CAT = '1'"
-        << QVariant("eerste/11.0") << "Record changed by another user";
+        << QVariant(QStringLiteral("eerste/") + DbTestEnv::MoneyText(QStringLiteral("11.0")))
+        << "Record changed by another user";
     QTest::newRow("rowid, deleted") << "rowid"
                                     << ""
                                     << "DELETE FROM Pga_Alimentatie WHERE CAT = '1'"
                                     << "OMSCHRIJVING"
-                                    << "SELECT group_concat(OMSCHRIJVING) FROM Pga_Alimentatie"
+                                    << QStringLiteral("SELECT %1 FROM Pga_Alimentatie")
+                                           .arg(DbTestEnv::JoinedText(QStringLiteral("OMSCHRIJVING")))
                                     << QVariant("tweede") << "Record deleted by another user";
     // Text a host wrote in another character set reads back altered; a change to other bytes that read
-    // the same is still a change.
+    // the same is still a change. (A server holds valid text in its own encoding only.)
+    if (DbTestEnv::OnPostgres()) {
+        return;
+    }
     QTest::newRow("key, undecodable text changed")
         << "key"
         << "UPDATE Belplichtige SET P_NAAM = CAST(X'4A6FE9' AS TEXT) WHERE ID = 1"
@@ -218,8 +223,9 @@ void LostUpdateTest::unchangedRowStillPosts() {
     table->Post();
     QCOMPARE(m_env->Scalar(QStringLiteral("SELECT AANGEVER FROM Pga_Alimentatie WHERE CAT = '1'")).toString(),
              QStringLiteral("2"));
+    // The server's exact type adds the tenths exactly.
     QCOMPARE(m_env->Scalar(QStringLiteral("SELECT BEDRAG FROM Pga_Alimentatie WHERE CAT = '1'")).toDouble(),
-             0.1 + 0.2);
+             DbTestEnv::OnPostgres() ? 0.3 : 0.1 + 0.2);
 }
 
 // The rows a dataset holds are used again only while nothing changed them: whoever changes the current row
@@ -276,7 +282,7 @@ void LostUpdateTest::heldRowsGiveWayToEveryWriter() {
                  ->Scalar(QStringLiteral("SELECT BEDRAG || '/' || OMSCHRIJVING FROM Pga_Alimentatie "
                                          "WHERE CAT = '1'"))
                  .toString(),
-             QStringLiteral("%1/gewijzigd").arg(amount, 0, 'f', 1));
+             DbTestEnv::MoneyText(QString::number(amount, 'f', 1)) + QStringLiteral("/gewijzigd"));
 }
 
 void LostUpdateTest::undecodableTextStillPosts_data() {
@@ -320,6 +326,9 @@ void LostUpdateTest::undecodableTextStillPosts_data() {
 }
 
 void LostUpdateTest::undecodableTextStillPosts() {
+    if (DbTestEnv::OnPostgres()) {
+        QSKIP("a server holds valid text in its own encoding only: there are no such bytes to keep");
+    }
     QFETCH(QString, kind);
     QFETCH(QString, column);
     QFETCH(QByteArray, bytes);
@@ -353,8 +362,10 @@ void LostUpdateTest::undecodableTextStillPosts() {
 }
 
 void LostUpdateTest::otherProcessSeesRowAfterSaveChanges() {
-    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    QVERIFY2(!shell.isEmpty(), "the sqlite3 shell is needed (scripts/deps installs it)");
+    const bool server = DbTestEnv::OnPostgres();
+    const QString shell =
+        QStandardPaths::findExecutable(server ? QStringLiteral("psql") : QStringLiteral("sqlite3"));
+    QVERIFY2(!shell.isEmpty(), "the database's shell is needed (scripts/deps installs it)");
     auto table = openTable(QStringLiteral("rowid"));
     table->Append();
     table->FieldByName(QStringLiteral("ID")).SetAsInteger(2);
@@ -364,12 +375,20 @@ void LostUpdateTest::otherProcessSeesRowAfterSaveChanges() {
     table->FlushBuffers();
 
     QProcess process;
-    process.start(shell, {m_env->DatabaseFile(),
-                          QStringLiteral("SELECT OMSCHRIJVING, BEDRAG FROM Pga_Alimentatie WHERE ID = 2")});
+    const QString select = QStringLiteral("SELECT OMSCHRIJVING, BEDRAG FROM Pga_Alimentatie WHERE ID = 2");
+    if (server) {
+        process.start(shell, {QStringLiteral("-h"), qEnvironmentVariable("PGA_PG_HOST"), QStringLiteral("-p"),
+                              qEnvironmentVariable("PGA_PG_PORT"), QStringLiteral("-U"),
+                              qEnvironmentVariable("PGA_PG_USER"), QStringLiteral("-d"),
+                              m_env->ServerDatabase(), QStringLiteral("-X"), QStringLiteral("-A"),
+                              QStringLiteral("-t"), QStringLiteral("-c"), select});
+    } else {
+        process.start(shell, {m_env->DatabaseFile(), select});
+    }
     QVERIFY(process.waitForFinished(10000));
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
-             QStringLiteral("Nieuw van de module|345.0"));
+             QStringLiteral("Nieuw van de module|") + DbTestEnv::MoneyText(QStringLiteral("345.0")));
 }
 
 QTEST_GUILESS_MAIN(LostUpdateTest)

@@ -243,12 +243,9 @@ void MasterDetailTest::refusedDetailPostStopsTheMaster() {
     QFETCH(bool, newLine);
     QFETCH(int, masterAfter);
     QFETCH(QStringList, detailAfter);
-    for (const char* event : {"INSERT", "UPDATE"}) {
-        m_env->Exec(
-            QStringLiteral("CREATE TRIGGER amount_required_%1 BEFORE %1 ON Pga_Alimentatie "
-                           "WHEN NEW.BEDRAG IS NULL BEGIN SELECT RAISE(ABORT, 'BEDRAG is verplicht'); END")
-                .arg(QLatin1String(event)));
-    }
+    m_env->RefuseWrites(QStringLiteral("amount_required"), QStringLiteral("Pga_Alimentatie"),
+                        {QStringLiteral("INSERT"), QStringLiteral("UPDATE")},
+                        QStringLiteral("NEW.BEDRAG IS NULL"), QStringLiteral("BEDRAG is verplicht"));
     QVERIFY(m_master->FindKey({2}));
     auto detail = DbTestEnv::PaymentLines();
     link(*detail);
@@ -318,7 +315,7 @@ void MasterDetailTest::refusedDetailPostStopsTheMaster() {
                  ->Scalar(QStringLiteral("SELECT ID || '/' || CAT || '/' || BEDRAG FROM Pga_Alimentatie "
                                          "WHERE OMSCHRIJVING = 'Mijn regel'"))
                  .toString(),
-             QStringLiteral("2/5/55.0"));
+             QStringLiteral("2/5/") + DbTestEnv::MoneyText(QStringLiteral("55.0")));
     if (masterAfter == 0) {
         QVERIFY(!m_master->Active());
         QVERIFY(detail->IsEmpty());
