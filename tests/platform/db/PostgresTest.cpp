@@ -314,8 +314,9 @@ void PostgresTest::lockWaitIsBoundedAndReported() {
 void PostgresTest::unusableServerIsReported_data() {
     QTest::addColumn<QString>("change"); // the alias setting that is wrong
     QTest::addColumn<QString>("expected");
+    // The system's reason is in the system's language: the socket the driver tried is named in any.
     QTest::newRow("no server there") << "Host=/nonexistent/socket/folder"
-                                     << "No such file or directory";
+                                     << "/nonexistent/socket/folder/.s.PGSQL.5432";
     QTest::newRow("missing database") << "Database=bestaat_niet"
                                       << "\"bestaat_niet\" does not exist";
     QTest::newRow("unknown user") << "User=niemand"
