@@ -12,7 +12,9 @@
 // shows it (the host fields of the call context are the test's to set). Create one per test function.
 class WindowFixture {
 public:
-    WindowFixture() : m_env(std::make_unique<TestEnvironment>()) {
+    explicit WindowFixture(TestEnvironment::Content content = TestEnvironment::Content::Demo,
+                           TestEnvironment::Where where = TestEnvironment::DriverUnderTest())
+        : m_env(std::make_unique<TestEnvironment>(content, where)) {
         TotalsCurrent = true;
         DataModule1 = new TDataModule1;
     }
