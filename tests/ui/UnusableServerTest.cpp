@@ -39,10 +39,13 @@ void UnusableServerTest::initTestCase() {
 void UnusableServerTest::openingFailsAndTheHostComesBack_data() {
     QTest::addColumn<QString>("change"); // the alias setting that is wrong
     QTest::addColumn<QString>("driverText");
+    // Where the system gives the reason, it does so in the system's language: the driver's own words
+    // name the socket or the address it tried in any.
     QTest::newRow("no server at the socket folder")
-        << QStringLiteral("Host=\"%1\"").arg(m_noSocketHere.path()) << "No such file or directory";
+        << QStringLiteral("Host=\"%1\"").arg(m_noSocketHere.path())
+        << m_noSocketHere.path() + QStringLiteral("/.s.PGSQL.5432");
     QTest::newRow("no server on the port") << "Host=127.0.0.1\nPort=1"
-                                           << "Connection refused";
+                                           << "\"127.0.0.1\", port 1 failed";
     QTest::newRow("login refused: unknown user") << "User=niemand"
                                                  << "role \"niemand\" does not exist";
     QTest::newRow("login refused: user may not log in") << "User=pga_geen_toegang"
