@@ -1,4 +1,5 @@
-// Two users of one office on one taxpayer's rows on a PostgreSQL server: the window, and a second user
+// Two users of one office on one taxpayer's rows, in a shared SQLite file or on a PostgreSQL server: the
+// window, and a second user
 // with the module's own data module on a connection of its own (or the built module in other processes).
 // A post of a line the other user changed or deleted since it was read is refused and overwrites nothing;
 // final totals written by users closing at the same time match the stored lines.
@@ -92,15 +93,13 @@ private:
 };
 
 void SharedOfficeTest::initTestCase() {
-    QVERIFY2(TestEnvironment::DriverUnderTest() == TestEnvironment::Where::Server,
-             "this test runs on PostgreSQL only (PGA_TEST_DRIVER=QPSQL)");
     SetScreenSizeOverride(QSize(1024, 768));
     ApplyRegionalSettings();
 }
 
 void SharedOfficeTest::init() {
     m_fixture =
-        std::make_unique<WindowFixture>(TestEnvironment::Content::Demo, TestEnvironment::Where::Server);
+        std::make_unique<WindowFixture>(TestEnvironment::Content::Demo, TestEnvironment::DriverUnderTest());
     m_host = &m_fixture->ShowHost(QRect(40, 30, 300, 200));
 }
 
