@@ -1,6 +1,6 @@
 // Two users of one office on one taxpayer's rows, in a shared SQLite file or on a PostgreSQL server: the
-// window, and a second user
-// with the module's own data module on a connection of its own (or the built module in other processes).
+// window, and a second user with the module's own data module on a connection of its own (or the built
+// module in other processes).
 // A post of a line the other user changed or deleted since it was read is refused and overwrites nothing;
 // final totals written by users closing at the same time match the stored lines.
 #include "../data/DataModuleFixture.h"
