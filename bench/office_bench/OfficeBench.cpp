@@ -36,6 +36,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
@@ -54,6 +55,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -216,15 +218,28 @@ private:
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
+    // The offscreen platform gives the activation to no window when a message box closes, where a window
+    // manager gives it back to the window under the box; the user clicks that window before typing on.
+    QWidget* keyTarget() {
+        if (QApplication::focusWidget() == nullptr) {
+            if (QWidget* window = moduleWindow()) {
+                window->activateWindow();
+                if (!QTest::qWaitForWindowActive(window, 1000)) {
+                    say(QStringLiteral("inactive the window cannot be activated"));
+                }
+            }
+        }
+        return QApplication::focusWidget();
+    }
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        if (QWidget* target = QApplication::focusWidget()) {
+        if (QWidget* target = keyTarget()) {
             QTest::keyClick(target, Qt::Key(key), modifiers);
         }
         settle();
     }
     void type(const QString& text) {
         for (const QChar c : text) {
-            if (QWidget* target = QApplication::focusWidget()) {
+            if (QWidget* target = keyTarget()) {
                 QTest::keyClick(target, c.toLatin1());
             }
         }
@@ -358,9 +373,20 @@ int runWorker(int argc, char* argv[]) {
     redirect("HOME", folder + QLatin1String("/home"));
     redirect("XDG_CONFIG_HOME", folder + QLatin1String("/home/.config"));
     redirect("XDG_DATA_HOME", folder + QLatin1String("/home/.local/share"));
+    redirect("XDG_RUNTIME_DIR", folder + QLatin1String("/runtime"));
+    QDir().mkpath(folder + QLatin1String("/runtime"));
+    QFile::setPermissions(folder + QLatin1String("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // The offscreen platform says at every window that it cannot size it to its hints; fifty workers
+    // saying it would bury what the bench reports.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (!message.contains(QLatin1String("does not support propagateSizeHints"))) {
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+        }
+    });
     QApplication app(argc, argv);
     LoadedModule module;
     if (!module.Usable()) {
@@ -534,7 +560,8 @@ struct WorkerReport {
     std::map<QString, int> BoxTexts;
     std::map<LineKey, std::vector<Ack>> Acks;
     std::set<std::pair<LineKey, qint64>> RefusedValues;
-    bool Began = false; // a call is running
+    QStringList CallLines; // what the worker said during the running call
+    bool Began = false;    // a call is running
     bool Done = false;
     QString Failure;
 };
@@ -555,19 +582,29 @@ struct RoundFigures {
     std::map<QString, int> BoxTexts;
     int Lost = 0;
     int RefusedButStored = 0;
+    double WorkerCpuSeconds = 0; // user and system time of the round's workers
     QString Failure;
 };
 
-void parseWorkerLine(const QString& line, WorkerReport& report) {
+// A call that did not go as a plain edit goes to standard error with everything the worker said in it.
+void parseWorkerLine(const QString& label, int worker, const QString& line, WorkerReport& report) {
     const QStringList parts = line.split(QLatin1Char(' '));
     const QString& kind = parts.value(0);
+    report.CallLines << line;
     if (kind == QLatin1String("begin")) {
         report.Began = true;
+        report.CallLines = QStringList{line};
     } else if (kind == QLatin1String("call") && parts.size() >= 7) {
         report.Began = false;
         report.CallMs.push_back(parts.at(3).toDouble());
+        const bool hung = parts.at(6).toInt() != 0 || parts.at(3).toDouble() > kHungMs;
         report.FailedCloses += parts.at(5).toInt() > 1 ? 1 : 0;
-        report.Hung += (parts.at(6).toInt() != 0 || parts.at(3).toDouble() > kHungMs) ? 1 : 0;
+        report.Hung += hung ? 1 : 0;
+        if (hung || parts.at(4) != QLatin1String("posted") || parts.at(5).toInt() != 1 ||
+            report.CallLines.size() > 3) {
+            std::fprintf(stderr, "office_bench: %s worker %d:\n  %s\n", qPrintable(label), worker,
+                         qPrintable(report.CallLines.join(QLatin1String("\n  "))));
+        }
     } else if (kind == QLatin1String("ack") && parts.size() >= 5) {
         bool ok = false;
         const qint64 basis = parts.at(2).toLongLong(&ok);
@@ -738,7 +775,7 @@ RoundFigures runRound(const QString& work, const QString& label, const QByteArra
                     ++ready;
                     loop.quit();
                 } else {
-                    parseWorkerLine(line, reports[size_t(w)]);
+                    parseWorkerLine(label, w, line, reports[size_t(w)]);
                 }
             }
         });
@@ -764,6 +801,8 @@ RoundFigures runRound(const QString& work, const QString& label, const QByteArra
     if (finished > 0) {
         figures.Failure = QStringLiteral("a worker stopped before it was ready");
     }
+    rusage childrenBefore = {};
+    getrusage(RUSAGE_CHILDREN, &childrenBefore);
     // All at once: the round's time runs from here to the last worker's end.
     QElapsedTimer wall;
     wall.start();
@@ -786,6 +825,11 @@ RoundFigures runRound(const QString& work, const QString& label, const QByteArra
     for (auto& process : processes) {
         process->waitForFinished(5000);
     }
+    rusage childrenAfter = {};
+    getrusage(RUSAGE_CHILDREN, &childrenAfter);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    figures.WorkerCpuSeconds = seconds(childrenAfter.ru_utime) + seconds(childrenAfter.ru_stime) -
+                               seconds(childrenBefore.ru_utime) - seconds(childrenBefore.ru_stime);
 
     std::map<LineKey, std::vector<Ack>> acks;
     std::set<std::pair<LineKey, qint64>> refused;
@@ -831,6 +875,10 @@ void printRound(const QString& label, const RoundFigures& f) {
         percentile(f.CallMs, 0.95),
         f.CallMs.empty() ? 0.0 : *std::max_element(f.CallMs.begin(), f.CallMs.end()), f.Acknowledged,
         f.Refused, f.RefusedButStored, f.Unposted, f.FailedCloses, f.Boxes, f.Lost, f.Hung);
+    // The workers' processor time includes their start (the worker's own, not the server's): what the
+    // machine's cores allow at this many workers.
+    std::printf("  workers' processor time %.1f ms per call (start included); %d cores\n",
+                f.Calls > 0 ? f.WorkerCpuSeconds * 1000.0 / f.Calls : 0.0, QThread::idealThreadCount());
     for (const auto& [text, count] : f.BoxTexts) {
         std::printf("  box seen %d times: %s\n", count, qPrintable(text));
     }
