@@ -64,7 +64,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int kDefaultCalls = 20;
+constexpr int kDefaultCalls = 40;
 constexpr int kSharedTaxpayer = 1;
 constexpr int kTaxpayers = 1000;
 constexpr int kLinesPerTaxpayer = 10;
@@ -599,6 +599,10 @@ void parseWorkerLine(const QString& label, int worker, const QString& line, Work
         report.CallMs.push_back(parts.at(3).toDouble());
         const bool hung = parts.at(6).toInt() != 0 || parts.at(3).toDouble() > kHungMs;
         report.FailedCloses += parts.at(5).toInt() > 1 ? 1 : 0;
+        // Neither acknowledged nor refused: the window did not come up as expected, or the line did not
+        // post without a box.
+        const bool plain = parts.at(4) == QLatin1String("posted") || parts.at(4) == QLatin1String("refused");
+        report.Unposted += plain ? 0 : 1;
         report.Hung += hung ? 1 : 0;
         if (hung || parts.at(4) != QLatin1String("posted") || parts.at(5).toInt() != 1 ||
             report.CallLines.size() > 3) {
@@ -615,8 +619,6 @@ void parseWorkerLine(const QString& label, int worker, const QString& line, Work
         ++report.Refused;
         const LineKey key{parts.at(1).toInt(), parts.mid(3).join(QLatin1Char(' '))};
         report.RefusedValues.insert({key, parts.at(2).toLongLong()});
-    } else if (kind == QLatin1String("unposted")) {
-        ++report.Unposted;
     } else if (kind == QLatin1String("box")) {
         ++report.Boxes;
         ++report.BoxTexts[line.mid(4)];
@@ -972,6 +974,16 @@ int runBench(int calls) {
     }
     std::printf("median later call, 1 worker: postgres %.1f ms, sqlite %.1f ms\n",
                 medianOf(serverOne.LaterCallMs), medianOf(sqliteOne.LaterCallMs));
+    // Fifty windows on one machine share its cores: the workers' own processor time per call alone bounds
+    // what each of them can reach, before the server takes its part.
+    if (serverFifty.Calls > 0 && serverFifty.WorkerCpuSeconds > 0) {
+        const double cpuPerCall = serverFifty.WorkerCpuSeconds / serverFifty.Calls;
+        const double boundRate = QThread::idealThreadCount() / (serverFifty.Workers * cpuPerCall);
+        std::printf(
+            "at %d workers this machine's %d cores allow at most %.2f calls/s per worker (ratio at most "
+            "%.3f), by the workers' processor time alone\n",
+            serverFifty.Workers, QThread::idealThreadCount(), boundRate, boundRate / serverOne.PerWorkerRate);
+    }
     std::printf("lost updates: %d\n", lost);
     std::printf("hung calls: %d\n", hung);
     std::printf("per-user throughput ratio: %.3f\n", serverFifty.PerWorkerRate / serverOne.PerWorkerRate);
