@@ -417,6 +417,16 @@ struct ClusterStop {
     bool armed = false;
 };
 ClusterStop g_stop;
+// The bench's temporary folder, for an interrupted run, which leaves main without its destructors.
+char g_workFolder[4096] = {};
+
+void run(char* const args[]) {
+    pid_t pid = 0;
+    if (posix_spawn(&pid, args[0], nullptr, nullptr, args, environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+}
 
 void stopCluster() {
     if (!g_stop.armed) {
@@ -425,15 +435,17 @@ void stopCluster() {
     g_stop.armed = false;
     char stop[] = "stop";
     char* args[] = {g_stop.script, stop, g_stop.folder, nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, g_stop.script, nullptr, nullptr, args, environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
+    run(args);
 }
 
 void stopOnSignal(int signal) {
     stopCluster();
+    if (g_workFolder[0] != 0) {
+        char rm[] = "/bin/rm";
+        char recursive[] = "-rf";
+        char* args[] = {rm, recursive, g_workFolder, nullptr};
+        run(args);
+    }
     std::_Exit(128 + signal);
 }
 
@@ -893,6 +905,7 @@ int runBench(int calls) {
         std::fprintf(stderr, "office_bench: no temporary folder\n");
         return 1;
     }
+    std::snprintf(g_workFolder, sizeof g_workFolder, "%s", QFile::encodeName(work.path()).constData());
     // pg-cluster wants a folder that is missing or empty; the server account must reach the socket.
     const QString clusterFolder = work.filePath(QStringLiteral("cluster"));
     QFile::setPermissions(work.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
