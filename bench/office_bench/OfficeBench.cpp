@@ -1,5 +1,5 @@
 // office_bench: an office of users on one PostgreSQL server. Worker processes, children of this program,
-// each load the built module as a host does and call its entry point kCalls times offscreen, each with an
+// each load the built module as a host does and call its entry point K times offscreen, each with an
 // alias file of its own that points at the server. A call opens the worker's own taxpayer (one call in
 // five the taxpayer all workers share), moves to one payment line in the grid, types a new amount over it
 // and posts it with Enter, as a user does, and closes the window with F12. Rounds of 1, 10 and 50 workers
@@ -7,10 +7,12 @@
 //
 // A refused post (another user changed the line since it was read) shows the module's real message box;
 // the worker answers it with the box's OK button, takes the line back with Escape and closes the window
-// like any other call. Each worker tells on standard output every post it saw acknowledged: the line, the
-// amount the grid showed for it when the edit began, and the amount typed. After a round the lines in the
-// database must be exactly what those posts leave: per line a chain of acknowledged posts, each one made
-// on the amount the one before it wrote, from the amount before the round to the amount stored now.
+// like any other call. A close that fails (the shared taxpayer's final totals written by another user since
+// the window opened) leaves the window up; the worker presses F12 again and answers the question whether
+// to leave without saving with "Ja". Each worker tells on standard output every post it saw acknowledged: the
+// line, the amount the grid showed for it when the edit began, and the amount typed. After a round the lines
+// in the database must be exactly what those posts leave: per line a chain of acknowledged posts, each one
+// made on the amount the one before it wrote, from the amount before the round to the amount stored now.
 //
 // The server is a throwaway cluster this program starts with scripts/pg-cluster and removes at the end,
 // also when the run fails or is interrupted; with PGA_PG_HOST set (and PGA_PG_PORT, PGA_PG_USER as
@@ -64,7 +66,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int kDefaultCalls = 40;
+constexpr int kDefaultCalls = 100;
 constexpr int kSharedTaxpayer = 1;
 constexpr int kTaxpayers = 1000;
 constexpr int kLinesPerTaxpayer = 10;
