@@ -48,6 +48,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -455,6 +456,7 @@ struct Server {
     hostdb::ServerDatabase Admin; // the maintenance database, to create and drop ours
     hostdb::ServerDatabase Database;
     bool OwnCluster = false;
+    qint64 Postmaster = 0; // the server's process, when the bench started it
 };
 
 void exec(QSqlDatabase& db, const QString& sql) {
@@ -462,6 +464,43 @@ void exec(QSqlDatabase& db, const QString& sql) {
     if (!query.exec(sql)) {
         throw std::runtime_error(QString(sql + QLatin1String(": ") + query.lastError().text()).toStdString());
     }
+}
+
+// The processor time of a local server so far, in seconds: the postmaster's own, that of the backends it
+// has reaped, and that of those still running. -1 when it cannot be read.
+double serverCpuSeconds(qint64 postmaster) {
+    if (postmaster <= 0) {
+        return -1;
+    }
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    // Fields after the command's closing parenthesis: state is the 3rd of /proc/PID/stat, ppid the 4th,
+    // utime, stime, cutime and cstime the 14th to 17th.
+    const auto fields = [](qint64 pid) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            return QList<QByteArray>();
+        }
+        const QByteArray text = stat.readAll();
+        return text.mid(text.lastIndexOf(')') + 2).split(' ');
+    };
+    const QList<QByteArray> own = fields(postmaster);
+    if (own.size() < 15) {
+        return -1;
+    }
+    double ticks =
+        own.at(11).toDouble() + own.at(12).toDouble() + own.at(13).toDouble() + own.at(14).toDouble();
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (!numeric || pid == postmaster) {
+            continue;
+        }
+        const QList<QByteArray> child = fields(pid);
+        if (child.size() >= 13 && child.at(1).toLongLong() == postmaster) {
+            ticks += child.at(11).toDouble() + child.at(12).toDouble();
+        }
+    }
+    return ticks / tick;
 }
 
 // Starts the throwaway cluster, or takes the one the environment names.
@@ -494,6 +533,10 @@ Server startServer(const QString& clusterFolder) {
             }
         }
         server.OwnCluster = true;
+        QFile pidFile(clusterFolder + QLatin1String("/data/postmaster.pid"));
+        if (pidFile.open(QIODevice::ReadOnly)) {
+            server.Postmaster = pidFile.readLine().trimmed().toLongLong();
+        }
     }
     server.Admin.Database = QStringLiteral("postgres");
     server.Database = server.Admin;
@@ -596,7 +639,8 @@ struct RoundFigures {
     std::map<QString, int> BoxTexts;
     int Lost = 0;
     int RefusedButStored = 0;
-    double WorkerCpuSeconds = 0; // user and system time of the round's workers
+    double WorkerCpuSeconds = 0;  // user and system time of the round's workers
+    double ServerCpuSeconds = -1; // the server's, when it runs here
     QString Failure;
 };
 
@@ -761,7 +805,8 @@ template <typename Values> double percentile(Values values, double p) {
 // after it.
 template <typename WithDb>
 RoundFigures runRound(const QString& work, const QString& label, const QByteArray& alias, int workers,
-                      int calls, qint64 firstValue, const WithDb& withDb) {
+                      const std::function<double()>& serverCpu, int calls, qint64 firstValue,
+                      const WithDb& withDb) {
     RoundFigures figures;
     figures.Workers = workers;
     const std::map<LineKey, qint64> before = storedLines(withDb);
@@ -819,6 +864,7 @@ RoundFigures runRound(const QString& work, const QString& label, const QByteArra
     }
     rusage childrenBefore = {};
     getrusage(RUSAGE_CHILDREN, &childrenBefore);
+    const double serverBefore = serverCpu();
     // All at once: the round's time runs from here to the last worker's end.
     QElapsedTimer wall;
     wall.start();
@@ -846,6 +892,12 @@ RoundFigures runRound(const QString& work, const QString& label, const QByteArra
     const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     figures.WorkerCpuSeconds = seconds(childrenAfter.ru_utime) + seconds(childrenAfter.ru_stime) -
                                seconds(childrenBefore.ru_utime) - seconds(childrenBefore.ru_stime);
+    // The workers' backends end with them; the postmaster counts their time once it has reaped them.
+    QThread::msleep(300);
+    const double serverAfter = serverCpu();
+    if (serverBefore >= 0 && serverAfter >= 0) {
+        figures.ServerCpuSeconds = serverAfter - serverBefore;
+    }
 
     std::map<LineKey, std::vector<Ack>> acks;
     std::set<std::pair<LineKey, qint64>> refused;
@@ -893,8 +945,12 @@ void printRound(const QString& label, const RoundFigures& f) {
         f.Refused, f.RefusedButStored, f.Unposted, f.FailedCloses, f.Boxes, f.Lost, f.Hung);
     // The workers' processor time includes their start (the worker's own, not the server's): what the
     // machine's cores allow at this many workers.
-    std::printf("  workers' processor time %.1f ms per call (start included); %d cores\n",
-                f.Calls > 0 ? f.WorkerCpuSeconds * 1000.0 / f.Calls : 0.0, QThread::idealThreadCount());
+    std::printf("  processor time per call: workers %.1f ms (their start included)",
+                f.Calls > 0 ? f.WorkerCpuSeconds * 1000.0 / f.Calls : 0.0);
+    if (f.ServerCpuSeconds >= 0 && f.Calls > 0) {
+        std::printf(", server %.1f ms", f.ServerCpuSeconds * 1000.0 / f.Calls);
+    }
+    std::printf("; %d cores\n", QThread::idealThreadCount());
     for (const auto& [text, count] : f.BoxTexts) {
         std::printf("  box seen %d times: %s\n", count, qPrintable(text));
     }
@@ -925,6 +981,9 @@ int runBench(int calls) {
         cleanup.Created();
         hostdb::WithServerDatabase(server.Database, [](QSqlDatabase& db) {
             hostdb::GenerateLarge(db, kTaxpayers, kLinesPerTaxpayer);
+            // Statistics and visibility settled once, as after any bulk load, instead of by the
+            // autovacuum in the middle of a round.
+            exec(db, QStringLiteral("VACUUM ANALYZE"));
         });
     } catch (const std::exception& error) {
         std::fprintf(stderr, "office_bench: cannot set up the server database: %s\n", error.what());
@@ -954,16 +1013,19 @@ int runBench(int calls) {
     std::vector<std::pair<QString, RoundFigures>> rounds;
     try {
         qint64 base = kFirstTyped;
-        rounds.emplace_back(
-            QStringLiteral("sqlite"),
-            runRound(work.path(), QStringLiteral("sqlite"), fileAlias(sqliteFolder), 1, calls, base, onFile));
+        rounds.emplace_back(QStringLiteral("sqlite"),
+                            runRound(
+                                work.path(), QStringLiteral("sqlite"), fileAlias(sqliteFolder), 1,
+                                [] { return -1.0; }, calls, base, onFile));
         printRound(rounds.back().first, rounds.back().second);
         for (const int workers : kRounds) {
             base += kFirstTyped;
             const QString label = QStringLiteral("postgres-%1").arg(workers);
-            rounds.emplace_back(
-                QStringLiteral("postgres"),
-                runRound(work.path(), label, serverAlias(server.Database), workers, calls, base, onServer));
+            rounds.emplace_back(QStringLiteral("postgres"),
+                                runRound(
+                                    work.path(), label, serverAlias(server.Database), workers,
+                                    [&] { return serverCpuSeconds(server.Postmaster); }, calls, base,
+                                    onServer));
             printRound(rounds.back().first, rounds.back().second);
         }
     } catch (const std::exception& error) {
@@ -989,15 +1051,17 @@ int runBench(int calls) {
     }
     std::printf("median later call, 1 worker: postgres %.1f ms, sqlite %.1f ms\n",
                 medianOf(serverOne.LaterCallMs), medianOf(sqliteOne.LaterCallMs));
-    // Fifty windows on one machine share its cores: the workers' own processor time per call alone bounds
-    // what each of them can reach, before the server takes its part.
+    // Fifty windows and the server on one machine share its cores: their processor time per call bounds
+    // what each worker can reach.
     if (serverFifty.Calls > 0 && serverFifty.WorkerCpuSeconds > 0) {
-        const double cpuPerCall = serverFifty.WorkerCpuSeconds / serverFifty.Calls;
+        const double cpuPerCall =
+            (serverFifty.WorkerCpuSeconds + std::max(0.0, serverFifty.ServerCpuSeconds)) / serverFifty.Calls;
         const double boundRate = QThread::idealThreadCount() / (serverFifty.Workers * cpuPerCall);
         std::printf(
             "at %d workers this machine's %d cores allow at most %.2f calls/s per worker (ratio at most "
-            "%.3f), by the workers' processor time alone\n",
-            serverFifty.Workers, QThread::idealThreadCount(), boundRate, boundRate / serverOne.PerWorkerRate);
+            "%.3f), by the processor time of the workers%s\n",
+            serverFifty.Workers, QThread::idealThreadCount(), boundRate, boundRate / serverOne.PerWorkerRate,
+            serverFifty.ServerCpuSeconds >= 0 ? " and the server" : " alone");
     }
     std::printf("lost updates: %d\n", lost);
     std::printf("hung calls: %d\n", hung);
