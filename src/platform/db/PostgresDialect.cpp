@@ -154,23 +154,12 @@ std::vector<SqlDialect::IndexInfo> PostgresDialect::Indexes(QSqlDatabase& db, co
                       "WHERE i.indrelid = ") +
             tableOid + QLatin1String(" AND i.indexprs IS NULL ORDER BY ic.relname, k.ord"),
         {table}, QStringLiteral("Cannot read the indexes of table '%1'").arg(table));
-    std::vector<IndexInfo> indexes;
-    for (const QVariantList& row : rows) {
-        const QString name = row.value(0).toString();
-        if (indexes.empty() || indexes.back().Name != name) {
-            indexes.push_back(IndexInfo{name, {}});
-        }
-        indexes.back().Fields << row.value(1).toString();
-    }
-    return indexes;
+    return groupedIndexes(rows);
 }
 
 std::vector<SqlDialect::IdentityPart> PostgresDialect::RowIdentity(QSqlDatabase& db,
                                                                    const QString& table) const {
-    std::vector<IdentityPart> parts;
-    for (const QString& column : PrimaryKey(db, table)) {
-        parts.push_back(IdentityPart{column, QuoteIdentifier(column)});
-    }
+    std::vector<IdentityPart> parts = keyIdentity(PrimaryKey(db, table));
     if (parts.empty()) {
         // A server table has no row number that stays put (ctid moves with every update).
         throw EDatabaseError(

@@ -271,7 +271,7 @@ bool runKept(TSession& session, const QString& alias, const QString& sql, QSqlEr
 } // namespace
 
 bool TSession::StartTransaction(const QString& alias, QSqlError& error) {
-    return runKept(*this, alias, QStringLiteral("BEGIN"), error);
+    return runKept(*this, alias, Dialect(alias).BeginWriting(), error);
 }
 
 bool TSession::Commit(const QString& alias, QSqlError& error) {

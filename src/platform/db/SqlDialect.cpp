@@ -140,6 +140,26 @@ QVariant SqlDialect::scalar(QSqlDatabase& db, const QString& sql, const QVariant
     return rows.isEmpty() || rows.first().isEmpty() ? QVariant() : rows.first().first();
 }
 
+std::vector<SqlDialect::IndexInfo> SqlDialect::groupedIndexes(const QList<QVariantList>& rows) {
+    std::vector<IndexInfo> indexes;
+    for (const QVariantList& row : rows) {
+        const QString name = row.value(0).toString();
+        if (indexes.empty() || indexes.back().Name != name) {
+            indexes.push_back(IndexInfo{name, {}});
+        }
+        indexes.back().Fields << row.value(1).toString();
+    }
+    return indexes;
+}
+
+std::vector<SqlDialect::IdentityPart> SqlDialect::keyIdentity(const QStringList& key) const {
+    std::vector<IdentityPart> parts;
+    for (const QString& column : key) {
+        parts.push_back(IdentityPart{column, QuoteIdentifier(column)});
+    }
+    return parts;
+}
+
 QVariant SqlDialect::DataStamp(QSqlDatabase& /*db*/) const {
     return QVariant();
 }

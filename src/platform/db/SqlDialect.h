@@ -51,6 +51,8 @@ public:
     // Whether BEGIN, COMMIT and ROLLBACK can be prepared and kept like any other statement; where not,
     // they run as they stand each time.
     virtual bool PreparesTransactionControl() const { return true; }
+    // The statement that starts a transaction which is going to write.
+    virtual QString BeginWriting() const { return QStringLiteral("BEGIN"); }
     // Makes what was written durable and visible to other processes.
     virtual void Flush(QSqlDatabase& db) const = 0;
     // Whether the connection may only read.
@@ -114,4 +116,8 @@ protected:
                                         const QString& context);
     static QVariant scalar(QSqlDatabase& db, const QString& sql, const QVariantList& values,
                            const QString& context);
+    // Rows of (index name, column) in index order, grouped into the indexes they name.
+    static std::vector<IndexInfo> groupedIndexes(const QList<QVariantList>& rows);
+    // The parts of an identity made of the given primary-key columns.
+    std::vector<IdentityPart> keyIdentity(const QStringList& key) const;
 };

@@ -159,23 +159,12 @@ std::vector<SqlDialect::IndexInfo> SqliteDialect::Indexes(QSqlDatabase& db, cons
                  QStringLiteral("SELECT il.name, ii.name FROM pragma_index_list(?) il "
                                 "JOIN pragma_index_info(il.name) ii ORDER BY il.name, ii.seqno"),
                  {table}, QStringLiteral("Cannot read the indexes of table '%1'").arg(table));
-    std::vector<IndexInfo> indexes;
-    for (const QVariantList& row : rows) {
-        const QString name = row.value(0).toString();
-        if (indexes.empty() || indexes.back().Name != name) {
-            indexes.push_back(IndexInfo{name, {}});
-        }
-        indexes.back().Fields << row.value(1).toString();
-    }
-    return indexes;
+    return groupedIndexes(rows);
 }
 
 std::vector<SqlDialect::IdentityPart> SqliteDialect::RowIdentity(QSqlDatabase& db,
                                                                  const QString& table) const {
-    std::vector<IdentityPart> parts;
-    for (const QString& column : PrimaryKey(db, table)) {
-        parts.push_back(IdentityPart{column, QuoteIdentifier(column)});
-    }
+    std::vector<IdentityPart> parts = keyIdentity(PrimaryKey(db, table));
     if (parts.empty()) {
         // Without a primary key every ordinary SQLite table still numbers its rows.
         parts.push_back(IdentityPart{QString(), QStringLiteral("rowid")});

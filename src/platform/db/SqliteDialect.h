@@ -16,6 +16,9 @@ public:
 
     QVariant SchemaStamp(QSqlDatabase& db) const override;
     QVariant DataStamp(QSqlDatabase& db) const override;
+    // The write lock is taken at the start, waiting as long as any write does: a transaction that first
+    // reads would otherwise fail at once, without waiting, where another connection wrote in between.
+    QString BeginWriting() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
     std::optional<QString> FindTable(QSqlDatabase& db, const QString& name) const override;
     QStringList Columns(QSqlDatabase& db, const QString& table) const override;
     QStringList PrimaryKey(QSqlDatabase& db, const QString& table) const override;
