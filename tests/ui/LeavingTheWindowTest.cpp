@@ -76,8 +76,6 @@ private:
     TDBGrid& grid() const { return *window().DBGrid_Alimentatie; }
     TestEnvironment& env() const { return m_fixture->Env(); }
     // Keys and clicks go where the user's go: to the focused control.
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    void type(const QString& text);
     void clickCell(int row, int column);
     void clickMenuItem(QAction* item);
     void closeBy(CloseBy how);
@@ -115,24 +113,6 @@ TFrm_Hoofd& LeavingTheWindowTest::showWindow(int taxpayer) {
     return w;
 }
 
-void LeavingTheWindowTest::press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    QWidget* target = QApplication::focusWidget();
-    QVERIFY(target != nullptr);
-    QTest::keyClick(target, key, modifiers);
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
-void LeavingTheWindowTest::type(const QString& text) {
-    for (const QChar c : text) {
-        QWidget* target = QApplication::focusWidget();
-        QVERIFY(target != nullptr);
-        QTest::keyClick(target, c.toLatin1());
-    }
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
 void LeavingTheWindowTest::clickCell(int row, int column) {
     const QRect cell = grid().visualRect(grid().model()->index(row, column));
     QVERIFY(cell.isValid());
@@ -160,10 +140,10 @@ void LeavingTheWindowTest::clickMenuItem(QAction* item) {
 void LeavingTheWindowTest::closeBy(CloseBy how) {
     switch (how) {
     case CloseBy::F12:
-        press(Qt::Key_F12);
+        PressKey(Qt::Key_F12);
         break;
     case CloseBy::AltF4:
-        press(Qt::Key_F4, Qt::AltModifier);
+        PressKey(Qt::Key_F4, Qt::AltModifier);
         break;
     case CloseBy::CloseBox:
         // What a window manager's close box asks of the window.
@@ -248,14 +228,14 @@ void LeavingTheWindowTest::closeStoresWhatWasTypedAndSplitsIt() {
     case Change::AmountEditorClosed:
     case Change::AmountPosted:
         clickCell(settlement, 2);
-        type(QStringLiteral("350"));
+        TypeKeys(QStringLiteral("350"));
         QVERIFY(grid().EditorMode());
         if (change == Change::AmountEditorClosed) {
-            press(Qt::Key_F2);
+            PressKey(Qt::Key_F2);
             QVERIFY(!grid().EditorMode());
             QCOMPARE(DataModule1->Tbl_Pga_Alimentatie->State(), TDataSetState::Edit);
         } else if (change == Change::AmountPosted) {
-            press(Qt::Key_Return);
+            PressKey(Qt::Key_Return);
             QCOMPARE(DataModule1->Tbl_Pga_Alimentatie->State(), TDataSetState::Insert);
             QCOMPARE(stored(QStringLiteral("SELECT BEDRAG FROM Pga_Alimentatie WHERE ID = 2 AND CAT = '2'")),
                      350.0);
@@ -264,23 +244,23 @@ void LeavingTheWindowTest::closeStoresWhatWasTypedAndSplitsIt() {
     case Change::LineDeleted:
         clickCell(settlement, 1);
         env().MessageBoxes().QueueAnswer(TMsgResult::Ok);
-        press(Qt::Key_Delete);
+        PressKey(Qt::Key_Delete);
         expectedLines = 1;
         break;
     case Change::LineAdded:
-        press(Qt::Key_Insert);
-        type(QStringLiteral("4"));
-        press(Qt::Key_Return);
-        type(QStringLiteral("bijstand"));
-        press(Qt::Key_Return);
-        type(QStringLiteral("100"));
+        PressKey(Qt::Key_Insert);
+        TypeKeys(QStringLiteral("4"));
+        PressKey(Qt::Key_Return);
+        TypeKeys(QStringLiteral("bijstand"));
+        PressKey(Qt::Key_Return);
+        TypeKeys(QStringLiteral("100"));
         QVERIFY(grid().EditorMode());
         category = "ALIMEN_CAT4";
         expectedLines = 3;
         break;
     case Change::CategoryOnly:
-        press(Qt::Key_Insert);
-        type(QStringLiteral("3"));
+        PressKey(Qt::Key_Insert);
+        TypeKeys(QStringLiteral("3"));
         QVERIFY(grid().EditorMode());
         category = "ALIMEN_CAT3";
         expectedLines = 3;
@@ -351,15 +331,15 @@ void LeavingTheWindowTest::closeStoresTheFieldBeingTyped() {
     QFETCH(bool, share);
     QFETCH(CloseBy, how);
     TFrm_Hoofd& w = showWindow();
-    press(Qt::Key_PageDown);
+    PressKey(Qt::Key_PageDown);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.DBEdit4));
     if (!share) {
-        press(Qt::Key_Tab);
+        PressKey(Qt::Key_Tab);
     }
     TDBEdit* field = share ? w.DBEdit4 : w.DBEditBET_AAN_NAAM;
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
     // Typing replaces what the field held.
-    type(share ? QStringLiteral("40") : QStringLiteral("de Vries"));
+    TypeKeys(share ? QStringLiteral("40") : QStringLiteral("de Vries"));
 
     closeBy(how);
 
@@ -395,13 +375,13 @@ void LeavingTheWindowTest::leavingTheLinePostsWhatWasTyped() {
     const int other = rowOf(QStringLiteral("Partneralimentatie"));
     QVERIFY(settlement < other); // the keys below go down
     clickCell(settlement, 2);
-    type(QStringLiteral("350"));
+    TypeKeys(QStringLiteral("350"));
     QVERIFY(grid().EditorMode());
 
     if (how == QLatin1String("Down")) {
-        press(Qt::Key_Down);
+        PressKey(Qt::Key_Down);
     } else if (how == QLatin1String("Ctrl+End")) {
-        press(Qt::Key_End, Qt::ControlModifier);
+        PressKey(Qt::Key_End, Qt::ControlModifier);
     } else if (how == QLatin1String("click")) {
         clickCell(other, 1);
     } else {
@@ -418,7 +398,7 @@ void LeavingTheWindowTest::leavingTheLinePostsWhatWasTyped() {
                  350.0);
     }
     QVERIFY(env().MessageBoxes().Boxes().isEmpty());
-    press(Qt::Key_F12);
+    PressKey(Qt::Key_F12);
     QTRY_VERIFY(!w.isVisible());
     QCOMPARE(stored(QStringLiteral("SELECT BEDRAG FROM Pga_Alimentatie WHERE ID = 2 AND CAT = '2'")), 350.0);
     QCOMPARE(stored(QStringLiteral("SELECT BEDRAG FROM Pga_Alimentatie WHERE ID = 2 AND CAT = '1'")), 1000.0);
@@ -428,11 +408,11 @@ void LeavingTheWindowTest::leavingTheLinePostsWhatWasTyped() {
 
 void LeavingTheWindowTest::lineWithOnlyACategoryIsKeptOnPageChange() {
     TFrm_Hoofd& w = showWindow();
-    press(Qt::Key_Insert);
-    type(QStringLiteral("3"));
+    PressKey(Qt::Key_Insert);
+    TypeKeys(QStringLiteral("3"));
     QVERIFY(grid().EditorMode());
 
-    press(Qt::Key_PageDown);
+    PressKey(Qt::Key_PageDown);
 
     QCOMPARE(w.PageControl1->currentIndex(), 1);
     QVERIFY(env().MessageBoxes().Boxes().isEmpty());
@@ -460,10 +440,10 @@ void LeavingTheWindowTest::deleteInTheCellEditorTakesOneLineOnly() {
     TFrm_Hoofd& w = showWindow();
     const int settlement = rowOf(QStringLiteral("Afkoopsom"));
     clickCell(settlement, column);
-    press(Qt::Key_F2);
+    PressKey(Qt::Key_F2);
     QVERIFY(grid().EditorMode());
     grid().InplaceEditor()->setCursorPosition(0);
-    type(QStringLiteral("9"));
+    TypeKeys(QStringLiteral("9"));
 
     if (byButton) {
         QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
@@ -471,7 +451,7 @@ void LeavingTheWindowTest::deleteInTheCellEditorTakesOneLineOnly() {
         QVERIFY(env().MessageBoxes().Boxes().isEmpty());
     } else {
         env().MessageBoxes().QueueAnswer(TMsgResult::Ok);
-        press(Qt::Key_Delete);
+        PressKey(Qt::Key_Delete);
         QCOMPARE(env().MessageBoxes().Texts(), QStringList{QStringLiteral("Regel verwijderen ?")});
     }
 
@@ -482,7 +462,7 @@ void LeavingTheWindowTest::deleteInTheCellEditorTakesOneLineOnly() {
     QCOMPARE(stored(QStringLiteral("SELECT BEDRAG FROM Pga_Alimentatie WHERE ID = 2")), 1000.0);
     QCOMPARE(DataModule1->Tbl_Pga_Alimentatie->State(), TDataSetState::Browse);
 
-    press(Qt::Key_F12);
+    PressKey(Qt::Key_F12);
     QTRY_VERIFY(!window().isVisible());
     QCOMPARE(
         env().ReadValue(QStringLiteral("SELECT OMSCHRIJVING FROM Pga_Alimentatie WHERE ID = 2")).toString(),
@@ -500,25 +480,25 @@ void LeavingTheWindowTest::insertWhileEditingPostsAndTypesIntoTheNewLine() {
     QFETCH(bool, byMenu);
     TFrm_Hoofd& w = showWindow();
     clickCell(rowOf(QStringLiteral("Afkoopsom")), 2);
-    type(QStringLiteral("350"));
+    TypeKeys(QStringLiteral("350"));
     QVERIFY(grid().EditorMode());
 
     if (byMenu) {
         clickMenuItem(w.Nieuw1);
     } else {
-        press(Qt::Key_Insert);
+        PressKey(Qt::Key_Insert);
     }
 
     // The edited line is stored, and the new line is where the cursor is.
     QCOMPARE(stored(QStringLiteral("SELECT BEDRAG FROM Pga_Alimentatie WHERE ID = 2 AND CAT = '2'")), 350.0);
     QCOMPARE(DataModule1->Tbl_Pga_Alimentatie->State(), TDataSetState::Insert);
     QCOMPARE(grid().SelectedIndex(), 0);
-    type(QStringLiteral("5"));
-    press(Qt::Key_Return);
-    type(QStringLiteral("school"));
-    press(Qt::Key_Return);
-    type(QStringLiteral("40"));
-    press(Qt::Key_F12);
+    TypeKeys(QStringLiteral("5"));
+    PressKey(Qt::Key_Return);
+    TypeKeys(QStringLiteral("school"));
+    PressKey(Qt::Key_Return);
+    TypeKeys(QStringLiteral("40"));
+    PressKey(Qt::Key_F12);
 
     QTRY_VERIFY(!w.isVisible());
     QVERIFY(env().MessageBoxes().Boxes().isEmpty());
@@ -543,14 +523,14 @@ void LeavingTheWindowTest::insertWhileEditingPostsAndTypesIntoTheNewLine() {
 void LeavingTheWindowTest::refusedCloseLeavesTheWindowUsableAndTheRetryWritesTheSplit() {
     TFrm_Hoofd& w = showWindow();
     clickCell(rowOf(QStringLiteral("Afkoopsom")), 2);
-    type(QStringLiteral("350"));
-    press(Qt::Key_Return);
+    TypeKeys(QStringLiteral("350"));
+    PressKey(Qt::Key_Return);
     w.PageControl1->SelectPage(1);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.DBEdit4));
     w.DBEdit4->selectAll();
-    type(QStringLiteral("150"));
+    TypeKeys(QStringLiteral("150"));
 
-    press(Qt::Key_F12);
+    PressKey(Qt::Key_F12);
 
     QVERIFY(w.isVisible());
     QCOMPARE(env().MessageBoxes().Boxes().size(), 1);
@@ -563,10 +543,10 @@ void LeavingTheWindowTest::refusedCloseLeavesTheWindowUsableAndTheRetryWritesThe
     // Put right; the next close asks whether to leave without saving, and No goes on to save.
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.DBEdit4));
     w.DBEdit4->selectAll();
-    type(QStringLiteral("40"));
+    TypeKeys(QStringLiteral("40"));
     env().MessageBoxes().Clear();
     env().MessageBoxes().QueueAnswer(TMsgResult::Cancel);
-    press(Qt::Key_F12);
+    PressKey(Qt::Key_F12);
 
     QTRY_VERIFY(!w.isVisible());
     QVERIFY(m_host->isVisible());
@@ -602,13 +582,13 @@ void LeavingTheWindowTest::unknownTaxpayerTakesNoInput() {
         if (key == Qt::Key_unknown) {
             grid().SetSelectedIndex(grid().ColumnCount() - 1); // wherever the user may have put it
         } else {
-            press(key);
+            PressKey(key);
         }
     }
 
     QCOMPARE(env().MessageBoxes().Texts(), QStringList{QStringLiteral("Kan record niet vinden")});
     QVERIFY(!grid().EditorMode());
-    press(Qt::Key_F12);
+    PressKey(Qt::Key_F12);
     QTRY_VERIFY(!w.isVisible());
     QCOMPARE(env().MessageBoxes().Boxes().size(), 1);
     QCOMPARE(env().ReadValue(QStringLiteral("SELECT COUNT(*) FROM Pga_Alimentatie")).toInt(), allLines);
@@ -666,7 +646,7 @@ void LeavingTheWindowTest::readOnlyDatabaseTakesNoInput() {
     grid().setFocus();
     QCoreApplication::processEvents();
     for (const Qt::Key key : keys) {
-        press(key, key == Qt::Key_Delete ? Qt::ControlModifier : Qt::NoModifier);
+        PressKey(key, key == Qt::Key_Delete ? Qt::ControlModifier : Qt::NoModifier);
     }
     QVERIFY(!grid().EditorMode());
     QCOMPARE(DataModule1->Tbl_Pga_Alimentatie->State(), TDataSetState::Browse);

@@ -72,8 +72,6 @@ private Q_SLOTS:
 private:
     TestEnvironment& env() { return m_fixture->Env(); }
     TFrm_Hoofd& showWindow();
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    void type(const QString& text);
     QVariant stored(const QString& column, const QString& description) {
         return env().ReadValue(
             QStringLiteral("SELECT %1 FROM Pga_Alimentatie WHERE ID = ? AND OMSCHRIJVING = ?").arg(column),
@@ -116,24 +114,6 @@ TFrm_Hoofd& SharedOfficeTest::showWindow() {
                  kLastLine);
     }();
     return w;
-}
-
-void SharedOfficeTest::press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    QWidget* target = QApplication::focusWidget();
-    QVERIFY(target != nullptr);
-    QTest::keyClick(target, key, modifiers);
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
-void SharedOfficeTest::type(const QString& text) {
-    for (const QChar c : text) {
-        QWidget* target = QApplication::focusWidget();
-        QVERIFY(target != nullptr);
-        QTest::keyClick(target, c.toLatin1());
-    }
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
 }
 
 std::pair<qint64, qint64> SharedOfficeTest::partsOfTheStoredLines() {
@@ -185,7 +165,7 @@ void SharedOfficeTest::windowPostsALineTheOtherUserTouched() {
 
     // Both stand on the same line; the window's user starts typing a new amount.
     w.DBGrid_Alimentatie->SetSelectedIndex(kAmountColumn);
-    type(QStringLiteral("4321"));
+    TypeKeys(QStringLiteral("4321"));
     QCOMPARE(lines.State(), TDataSetState::Edit);
 
     other.Lines().Last();
@@ -200,7 +180,7 @@ void SharedOfficeTest::windowPostsALineTheOtherUserTouched() {
     QVERIFY(env().MessageBoxes().Boxes().isEmpty());
 
     // Leaving the line posts it: refused, and the user is told why in the window's words.
-    press(Qt::Key_Up);
+    PressKey(Qt::Key_Up);
     QCOMPARE(env().MessageBoxes().Boxes().size(), 1);
     const RecordedBox box = env().MessageBoxes().Boxes().first();
     QCOMPARE(box.Kind, TMsgKind::Error);
@@ -237,13 +217,13 @@ void SharedOfficeTest::otherUserPostsALineTheWindowTouched() {
 
     if (windowDeletes) {
         env().MessageBoxes().QueueAnswer(TMsgResult::Ok);
-        press(Qt::Key_Delete);
+        PressKey(Qt::Key_Delete);
         QCOMPARE(env().MessageBoxes().Texts(), QStringList{QStringLiteral("Regel verwijderen ?")});
         QCOMPARE(storedLines(), 4);
     } else {
         w.DBGrid_Alimentatie->SetSelectedIndex(kAmountColumn);
-        type(QStringLiteral("4321"));
-        press(Qt::Key_Up);
+        TypeKeys(QStringLiteral("4321"));
+        PressKey(Qt::Key_Up);
         QVERIFY(env().MessageBoxes().Boxes().isEmpty());
         QCOMPARE(stored(QStringLiteral("BEDRAG"), kLastLine).toDouble(), 4321.0);
     }
@@ -281,7 +261,7 @@ void SharedOfficeTest::closingAfterTheOtherUserClosedWritesTheStoredLinesTotals(
     other.Dm().WriteFinalTotals();
     QCOMPARE(storedParts(), partsOfTheStoredLines());
 
-    press(Qt::Key_F12);
+    PressKey(Qt::Key_F12);
     QTRY_VERIFY(!w.isVisible());
     QVERIFY(m_host->isVisible());
     QVERIFY2(env().MessageBoxes().Boxes().isEmpty(), qPrintable(env().MessageBoxes().Texts().join('|')));
