@@ -22,6 +22,7 @@
 // The last four lines are the figures: lost updates, hung calls (over 30 s), the per-user throughput
 // ratio (calls per second per worker, 50 workers over 1) and the postgres call ratio (median call on the
 // server over the same call on the SQLite file, one worker, the first call of each left out).
+#include "../common/LoadedModule.h"
 #include "hostdb/HostDatabase.h"
 #include "pga_alimentatie.h"
 
@@ -31,7 +32,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QLibrary>
 #include <QMessageBox>
 #include <QProcess>
 #include <QSqlError>
@@ -85,35 +85,6 @@ void say(const QString& line) {
 
 // ---------------------------------------------------------------------------------------------------
 // The worker: one user at the module.
-
-// The module as a host holds it.
-class LoadedModule {
-public:
-    LoadedModule() : m_library(QStringLiteral(PGA_MODULE_PATH)) {
-        if (m_library.load()) {
-            m_entry = reinterpret_cast<TGetPga_Alimentatie>(m_library.resolve("GetPga_Alimentatie"));
-        }
-    }
-    ~LoadedModule() {
-        m_entry = nullptr;
-        m_library.unload();
-    }
-    LoadedModule(const LoadedModule&) = delete;
-    LoadedModule& operator=(const LoadedModule&) = delete;
-
-    bool Usable() const { return m_entry != nullptr; }
-    QString Error() const { return m_library.errorString(); }
-    void Call(int taxpayer, const QWidget& host) {
-        const QRect frame = host.frameGeometry();
-        qint32 declarant = 0;
-        m_entry(0, taxpayer, TPgaWindowHandle(host.winId()),
-                TPgaPlacement{frame.left(), frame.top(), frame.width(), frame.height()}, &declarant);
-    }
-
-private:
-    QLibrary m_library;
-    TGetPga_Alimentatie m_entry = nullptr;
-};
 
 QWidget* moduleWindow() {
     QWidget* modal = QApplication::activeModalWidget();
@@ -391,7 +362,7 @@ int runWorker(int argc, char* argv[]) {
         }
     });
     QApplication app(argc, argv);
-    LoadedModule module;
+    LoadedModule module(QStringLiteral(PGA_MODULE_PATH));
     if (!module.Usable()) {
         say(QStringLiteral("failed ") + module.Error());
         return 1;

@@ -22,6 +22,7 @@
 // The last six lines of the output are the figures: bare ratio (module over plain dialog, 10^3 lines),
 // scale ratio (module, 10^6 over 10^3), prepares per call (a later call), first call prepares, rss growth
 // MB (peak, 10^6 over 10^3) and leak MB per 100 calls.
+#include "../common/LoadedModule.h"
 #include "BareDialog.h"
 #include "hostdb/HostDatabase.h"
 #include "pga_alimentatie.h"
@@ -30,7 +31,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLibrary>
 #include <QPixmapCache>
 #include <QProcess>
 #include <QSqlQuery>
@@ -243,32 +243,19 @@ std::optional<CallCost> measured(const std::function<bool()>& call) {
     return ok ? std::optional<CallCost>(cost) : std::nullopt;
 }
 
-// The module as a host holds it.
-class LoadedModule {
+// The module as the bench calls it: each call closed with F12 once the window is up.
+class ClosedByF12 {
 public:
-    LoadedModule() : m_library(QStringLiteral(PGA_MODULE_PATH)) {
-        if (m_library.load()) {
-            m_entry = reinterpret_cast<TGetPga_Alimentatie>(m_library.resolve("GetPga_Alimentatie"));
-        }
-    }
-    ~LoadedModule() {
-        m_entry = nullptr;
-        m_library.unload();
-    }
-    LoadedModule(const LoadedModule&) = delete;
-    LoadedModule& operator=(const LoadedModule&) = delete;
+    ClosedByF12() : m_module(QStringLiteral(PGA_MODULE_PATH)) {}
 
-    bool Usable() const { return m_entry != nullptr; }
-    QString Error() const { return m_library.errorString(); }
+    bool Usable() const { return m_module.Usable(); }
+    QString Error() const { return m_module.Error(); }
 
     // One whole call, closed with F12 as soon as the window is up with the focus in its grid. Returns
     // whether the window was seen and closed that way.
     bool Call(int taxpayer, const QWidget& host) {
         const CloserWithF12 closer("Frm_Hoofd");
-        const QRect frame = host.frameGeometry();
-        qint32 declarant = 0;
-        m_entry(0, taxpayer, TPgaWindowHandle(host.winId()),
-                TPgaPlacement{frame.left(), frame.top(), frame.width(), frame.height()}, &declarant);
+        const qint32 declarant = m_module.Call(taxpayer, host);
         m_windowSize = closer.WindowSize();
         return closer.Closed() && declarant == 1;
     }
@@ -276,8 +263,7 @@ public:
     QSize WindowSize() const { return m_windowSize; }
 
 private:
-    QLibrary m_library;
-    TGetPga_Alimentatie m_entry = nullptr;
+    LoadedModule m_module;
     QSize m_windowSize;
 };
 
@@ -339,7 +325,7 @@ QString databaseFile(const QString& folder) {
 // finds the caches as another left them).
 std::optional<ScaleFigures> timeScale(const Scale& scale, const QWidget& host) {
     useAliases(scale.aliases);
-    LoadedModule module; // fresh per database: the module keeps one connection to the alias it first used
+    ClosedByF12 module; // fresh per database: the module keeps one connection to the alias it first used
     if (!module.Usable()) {
         std::fprintf(stderr, "window_bench: %s\n", qPrintable(module.Error()));
         return std::nullopt;
@@ -382,7 +368,7 @@ std::optional<ScaleFigures> timeScale(const Scale& scale, const QWidget& host) {
 // Child process: runs the calls of one measurement and prints its figures as "key value" lines.
 int runChild(const QString& mode, const QString& aliases, int taxpayer) {
     useAliases(aliases);
-    LoadedModule module;
+    ClosedByF12 module;
     if (!module.Usable()) {
         std::fprintf(stderr, "window_bench: %s\n", qPrintable(module.Error()));
         return 1;
