@@ -141,9 +141,7 @@ void TDataModule1::ComputeCategoryTotals() {
     }
     // One transaction: other users see the six totals change together, and the database syncs once. A
     // statement that fails takes back only itself, so those before it are committed all the same; the
-    // error is shown once the transaction is over, so that no lock is held while the box is up. (Where a
-    // failed statement spoils the whole transaction, as on a server, the dialect would need a savepoint
-    // per statement; only SQLite is provided.)
+    // error is shown once the transaction is over, so that no lock is held while the box is up.
     const QString database = Qry_Totalen->DatabaseName();
     QSqlError transactionError;
     const bool together = Session().StartTransaction(database, transactionError);

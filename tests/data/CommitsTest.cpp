@@ -123,9 +123,7 @@ void CommitsTest::commitOfAnUnchangedLineWritesNothing() {
     QFETCH(int, writes);
     QFETCH(QString, declarant);
     TestEnvironment env;
-    env.Exec(QStringLiteral("CREATE TABLE written (line INTEGER)"));
-    env.Exec(QStringLiteral("CREATE TRIGGER count_writes AFTER UPDATE ON Pga_Alimentatie "
-                            "BEGIN INSERT INTO written VALUES (new.rowid); END"));
+    env.LogUpdates(QStringLiteral("Pga_Alimentatie"), QStringLiteral("written"));
     TDataModule1 dm;
     DataModule1 = &dm;
     RecordingView view;
@@ -204,22 +202,22 @@ void CommitsTest::commitOnAnEmptyDatasetStoresNothing() {
 
 void CommitsTest::commitErrorIsReportedAndTheCallerGoesOn_data() {
     QTest::addColumn<QStringList>("faults"); // statements run behind the module's back
+    QTest::addColumn<bool>("refused");       // then the database refuses updates of the lines
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("engine");
     // The post's own box says it; the commit adds no second one. (The line was entered by the other
     // declarant, so that the post has something to write.)
     QTest::newRow("post refused")
-        << QStringList{QStringLiteral("UPDATE Pga_Alimentatie SET AANGEVER = '2' WHERE ID = 1"),
-                       QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Pga_Alimentatie "
-                                      "BEGIN SELECT RAISE(ABORT, 'regel op slot'); END")}
+        << QStringList{QStringLiteral("UPDATE Pga_Alimentatie SET AANGEVER = '2' WHERE ID = 1")} << true
         << int(TMsgKind::Error)
         << QStringLiteral("Fout bij opslaan (Alimentatie)/Pga \nDe database meldt een fout; de regel is niet "
                           "opgeslagen.\n")
         << QStringLiteral("regel op slot");
     // The current line cannot be taken into editing: the commit reports it.
     QTest::newRow("line deleted by another user")
-        << QStringList{QStringLiteral("DELETE FROM Pga_Alimentatie WHERE ID = 1")} << int(TMsgKind::Warning)
+        << QStringList{QStringLiteral("DELETE FROM Pga_Alimentatie WHERE ID = 1")} << false
+        << int(TMsgKind::Warning)
         << QStringLiteral(
                "Fout: \nEen andere gebruiker heeft de regel intussen verwijderd; de wijziging is niet "
                "opgeslagen.\n")
@@ -228,6 +226,7 @@ void CommitsTest::commitErrorIsReportedAndTheCallerGoesOn_data() {
 
 void CommitsTest::commitErrorIsReportedAndTheCallerGoesOn() {
     QFETCH(QStringList, faults);
+    QFETCH(bool, refused);
     QFETCH(int, kind);
     QFETCH(QString, start);
     QFETCH(QString, engine);
@@ -237,6 +236,10 @@ void CommitsTest::commitErrorIsReportedAndTheCallerGoesOn() {
     OpenForTaxpayer(dm, 1);
     for (const QString& fault : faults) {
         env.Exec(fault);
+    }
+    if (refused) {
+        env.RefuseWrites(QStringLiteral("refuse"), QStringLiteral("Pga_Alimentatie"),
+                         {QStringLiteral("UPDATE")}, QStringLiteral("regel op slot"));
     }
     Controls controls(dm);
     TotalsCurrent = true;
@@ -253,8 +256,8 @@ void CommitsTest::commitErrorIsReportedAndTheCallerGoesOn() {
 
 void CommitsTest::failingPostStopsPostPendingTables() {
     TestEnvironment env;
-    env.Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Pga_Alimentatie "
-                            "BEGIN SELECT RAISE(ABORT, 'regel op slot'); END"));
+    env.RefuseWrites(QStringLiteral("refuse"), QStringLiteral("Pga_Alimentatie"), {QStringLiteral("UPDATE")},
+                     QStringLiteral("regel op slot"));
     TDataModule1 dm;
     DataModule1 = &dm;
     OpenForTaxpayer(dm, 1);

@@ -47,7 +47,9 @@ void DataEventsTest::componentsAreBoundToTheAlias() {
     QCOMPARE(dm.Tbl_Pga_AlimentatieAlg->FieldByName(QStringLiteral("BET_AAN_GEBOORTEDATUM")).EditMask(),
              QStringLiteral("!90/90/0000;1;_"));
 
-    QCOMPARE(QDir(GetAliasPath(QStringLiteral("VAQ09"))).canonicalPath(), QDir(env.Dir()).canonicalPath());
+    // A server does its own locking: its alias names no folder.
+    QCOMPARE(QDir(GetAliasPath(QStringLiteral("VAQ09"))).canonicalPath(),
+             env.OnServer() ? QDir().canonicalPath() : QDir(env.Dir()).canonicalPath());
     QCOMPARE(GetAliasPath(QStringLiteral("ONBEKEND")), QString());
 }
 
@@ -186,8 +188,8 @@ void DataEventsTest::paymentChangesClearTotalsCurrent() {
 
 void DataEventsTest::postErrorOfAPaymentLine() {
     TestEnvironment env;
-    env.Exec(QStringLiteral("CREATE TRIGGER refuse_line BEFORE INSERT ON Pga_Alimentatie "
-                            "BEGIN SELECT RAISE(ABORT, 'regel geweigerd'); END"));
+    env.RefuseWrites(QStringLiteral("refuse_line"), QStringLiteral("Pga_Alimentatie"),
+                     {QStringLiteral("INSERT")}, QStringLiteral("regel geweigerd"));
     TDataModule1 dm;
     OpenForTaxpayer(dm, 1);
     dm.Tbl_Pga_Alimentatie->Append();
@@ -197,18 +199,19 @@ void DataEventsTest::postErrorOfAPaymentLine() {
     QCOMPARE(env.MessageBoxes().Boxes().size(), 1);
     QCOMPARE(env.MessageBoxes().Boxes().first().Kind, TMsgKind::Error);
     // The fixed text, why in the module's words and what was not saved, then the engine's text.
-    QCOMPARE(
-        env.MessageBoxes().Boxes().first().Text,
-        QStringLiteral("Fout bij opslaan (Alimentatie)/Pga \nDe database meldt een fout; de regel is niet "
-                       "opgeslagen.\nTbl_Pga_Alimentatie: Cannot add a row to table 'Pga_Alimentatie': "
-                       "regel geweigerd (Unable to fetch row)"));
+    const QString text = env.MessageBoxes().Boxes().first().Text;
+    QVERIFY2(text.startsWith(QStringLiteral(
+                 "Fout bij opslaan (Alimentatie)/Pga \nDe database meldt een fout; de regel is niet "
+                 "opgeslagen.\nTbl_Pga_Alimentatie: Cannot add a row to table 'Pga_Alimentatie': ")) &&
+                 text.contains(QStringLiteral("regel geweigerd")),
+             qPrintable(text));
     QCOMPARE(env.ReadValue(QStringLiteral("SELECT COUNT(*) FROM Pga_Alimentatie WHERE ID = 1")).toInt(), 5);
 }
 
 void DataEventsTest::postErrorOfTheGeneralRow() {
     TestEnvironment env;
-    env.Exec(QStringLiteral("CREATE TRIGGER refuse_general BEFORE UPDATE ON Pga_AlimentatieAlg "
-                            "BEGIN SELECT RAISE(ABORT, 'algemeen geweigerd'); END"));
+    env.RefuseWrites(QStringLiteral("refuse_general"), QStringLiteral("Pga_AlimentatieAlg"),
+                     {QStringLiteral("UPDATE")}, QStringLiteral("algemeen geweigerd"));
     TDataModule1 dm;
     OpenForTaxpayer(dm, 1);
     dm.Tbl_Pga_AlimentatieAlg->Edit();

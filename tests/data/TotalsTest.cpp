@@ -44,14 +44,18 @@ public:
     static QString StoredTotals(TestEnvironment& env) {
         return env
             .ReadValue(
-                QStringLiteral("SELECT quote(ALIMEN_CAT1) || ' ' || quote(ALIMEN_CAT2) || ' ' || "
-                               "quote(ALIMEN_CAT3) || ' ' || quote(ALIMEN_CAT4) || ' ' || "
-                               "quote(ALIMEN_CAT5) || ' ' || quote(ALIMENTATIE) FROM Tot_Pga WHERE ID = 1"))
+                QStringLiteral("SELECT %1 || ' ' || %2 || ' ' || %3 || ' ' || %4 || ' ' || %5 || ' ' || %6 "
+                               "FROM Tot_Pga WHERE ID = 1")
+                    .arg(text("ALIMEN_CAT1"), text("ALIMEN_CAT2"), text("ALIMEN_CAT3"), text("ALIMEN_CAT4"),
+                         text("ALIMEN_CAT5"), text("ALIMENTATIE")))
             .toString();
     }
     QStringList Seen;
 
 private:
+    static QString text(const char* column) {
+        return QStringLiteral("COALESCE(CAST(%1 AS TEXT), 'NULL')").arg(QLatin1String(column));
+    }
     TestEnvironment& m_env;
 };
 
@@ -259,8 +263,8 @@ void TotalsTest::editedLineRecomputesAndStepsTheProgressBar() {
 void TotalsTest::failureAtTheThirdStatement() {
     TestEnvironment env;
     env.Exec(QStringLiteral("UPDATE Pga_Alimentatie SET BEDRAG = BEDRAG + 1 WHERE ID = 1"));
-    env.Exec(QStringLiteral("CREATE TRIGGER refuse_cat3 BEFORE UPDATE OF ALIMEN_CAT3 ON Tot_Pga "
-                            "BEGIN SELECT RAISE(ABORT, 'categorie 3 geweigerd'); END"));
+    env.RefuseWrites(QStringLiteral("refuse_cat3"), QStringLiteral("Tot_Pga"),
+                     {QStringLiteral("UPDATE OF ALIMEN_CAT3")}, QStringLiteral("categorie 3 geweigerd"));
     RecordingView view;
     TDataModule1 dm;
     dm.SetView(&view);
@@ -296,7 +300,7 @@ void TotalsTest::failureAtTheThirdStatement() {
              Currency::FromWhole(7202));
 
     // The next call does not retry, even once the statement could succeed.
-    env.Exec(QStringLiteral("DROP TRIGGER refuse_cat3"));
+    env.DropRefusal(QStringLiteral("refuse_cat3"), QStringLiteral("Tot_Pga"));
     dm.ComputeCategoryTotals();
     QCOMPARE(amount(env, "Tot_Pga", "ALIMEN_CAT3", 1), 1250.5);
     QCOMPARE(env.MessageBoxes().Boxes().size(), 1);
@@ -334,8 +338,8 @@ void TotalsTest::refusedPartnerPartKeepsTheOldSplit() {
     TestEnvironment env;
     env.Exec(QStringLiteral("UPDATE Pga_Alimentatie SET BEDRAG = 4600 WHERE ID = 1 AND BEDRAG = 3600 AND "
                             "OMSCHRIJVING LIKE '%januari%'"));
-    env.Exec(QStringLiteral("CREATE TRIGGER refuse_partner BEFORE UPDATE ON P_Totalen "
-                            "BEGIN SELECT RAISE(ABORT, 'partner geweigerd'); END"));
+    env.RefuseWrites(QStringLiteral("refuse_partner"), QStringLiteral("P_Totalen"),
+                     {QStringLiteral("UPDATE")}, QStringLiteral("partner geweigerd"));
     TDataModule1 dm;
     OpenForTaxpayer(dm, 1);
     TotalsCurrent = false;
@@ -344,7 +348,7 @@ void TotalsTest::refusedPartnerPartKeepsTheOldSplit() {
     QCOMPARE(amount(env, "B_Totalen", "PGA_ALIMENTATIE", 1), 10719.0);
     QCOMPARE(amount(env, "P_Totalen", "PGA_ALIMENTATIE", 1), 3573.0);
 
-    env.Exec(QStringLiteral("DROP TRIGGER refuse_partner"));
+    env.DropRefusal(QStringLiteral("refuse_partner"), QStringLiteral("P_Totalen"));
     dm.WriteFinalTotals();
     // 15 290,75 at 25 %.
     QCOMPARE(amount(env, "B_Totalen", "PGA_ALIMENTATIE", 1), 11469.0);
@@ -356,6 +360,9 @@ void TotalsTest::refusedPartnerPartKeepsTheOldSplit() {
 // a host that copies the file gets the new split.
 void TotalsTest::finalTotalsAreInTheDatabaseFileItself() {
     TestEnvironment env;
+    if (env.OnServer()) {
+        QSKIP("a server keeps no database file beside its log");
+    }
     env.Exec(QStringLiteral("UPDATE Pga_Alimentatie SET BEDRAG = 4600 WHERE ID = 1 AND BEDRAG = 3600 AND "
                             "OMSCHRIJVING LIKE '%januari%'"));
     TDataModule1 dm;

@@ -631,10 +631,8 @@ void LeavingTheWindowTest::readOnlyDatabaseTakesNoInput() {
         return rows;
     };
     const QStringList before = everything();
-    const QString file = env().DatabasePath();
-    const QFile::Permissions permissions = QFile::permissions(file);
-    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    const auto restore = qScopeGuard([&] { QFile::setPermissions(file, permissions); });
+    env().SetReadOnly(true);
+    const auto restore = qScopeGuard([&] { env().SetReadOnly(false); });
 
     TFrm_Hoofd& w = showWindow(kTaxpayer);
     QCOMPARE(env().MessageBoxes().Boxes().size(), 1);
@@ -656,7 +654,7 @@ void LeavingTheWindowTest::readOnlyDatabaseTakesNoInput() {
     QTRY_VERIFY(!w.isVisible());
     QCOMPARE(env().MessageBoxes().Boxes().size(), 1);
     QVERIFY(m_host->isVisible());
-    QFile::setPermissions(file, permissions);
+    env().SetReadOnly(false);
     QCOMPARE(everything(), before);
 }
 

@@ -144,7 +144,7 @@ void LifecycleTest::unknownTaxpayerChangesNobody() {
 }
 
 void LifecycleTest::tablesThatCannotOpenStillLetTheWindowClose() {
-    QFile::remove(m_fixture->Env().DatabasePath());
+    m_fixture->Env().RemoveDatabase();
     TFrm_Hoofd& w = showFor(1);
     QCOMPARE(m_fixture->Env().MessageBoxes().Boxes().size(), 1);
     QVERIFY2(m_fixture->Env().MessageBoxes().Boxes().first().Text.startsWith(
@@ -153,7 +153,7 @@ void LifecycleTest::tablesThatCannotOpenStillLetTheWindowClose() {
     w.Afsluiten1->trigger();
     QTRY_VERIFY(!w.isVisible());
     QVERIFY(m_host->isVisible());
-    QVERIFY(!QFile::exists(m_fixture->Env().DatabasePath()));
+    QVERIFY(!m_fixture->Env().DatabaseExists());
 }
 
 void LifecycleTest::commitOnTaxpayerWithoutRowsStoresNothing() {

@@ -71,7 +71,10 @@ private Q_SLOTS:
 
 void StoredValuesTest::amountOutsideTheMoneyRange() {
     WindowFixture fixture;
-    // Sorted after the demo taxpayer's five lines.
+    // Sorted after the demo taxpayer's five lines. A server's money column cannot hold the amount as made.
+    if (fixture.Env().OnServer()) {
+        fixture.Env().Exec(QStringLiteral("ALTER TABLE Pga_Alimentatie ALTER COLUMN BEDRAG TYPE numeric"));
+    }
     fixture.Env().Exec(QStringLiteral("INSERT INTO Pga_Alimentatie (ID, CAT, OMSCHRIJVING, BEDRAG, AANGEVER) "
                                       "VALUES (1, '5', 'Te groot', 4e18, '1')"));
     MessageBoxRecorder& boxes = fixture.Env().MessageBoxes();

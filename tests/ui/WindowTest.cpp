@@ -208,7 +208,9 @@ void WindowTest::creationSettings() {
     QCOMPARE(window.XPMenu1->SelectColor(), QColor(0xAA, 0xE3, 0xFF));
     QCOMPARE(window.XPMenu1->CheckedColor(), QColor(0xFF, 0x80, 0x00));
     QCOMPARE(window.XPMenu1->Color(), QColor(0xFF, 0xFF, 0xFF));
-    QCOMPARE(QDir(Session().NetFileDir()).canonicalPath(), QDir(m_env->Dir()).canonicalPath());
+    // A server does its own locking: its alias names no folder.
+    QCOMPARE(QDir(Session().NetFileDir()).canonicalPath(),
+             m_env->OnServer() ? QDir().canonicalPath() : QDir(m_env->Dir()).canonicalPath());
     QVERIFY(!window.windowIcon().isNull());
     QVERIFY(m_env->MessageBoxes().Boxes().isEmpty());
 }

@@ -15,6 +15,7 @@ public:
     void Flush(QSqlDatabase& db) const override;
     // The server prepares only reads and row writes.
     bool PreparesTransactionControl() const override { return false; }
+    bool FailureSpoilsTransaction() const override { return true; }
     bool IsReadOnly(QSqlDatabase& db) const override;
     void SetBusyTimeout(QSqlDatabase& db, int milliseconds) const override;
 

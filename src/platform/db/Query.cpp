@@ -52,10 +52,12 @@ int TQuery::ExecSQL() {
     for (int i = 0; i < values.size(); ++i) {
         query.bindValue(i, values.at(i));
     }
+    Session().BeginStatement(DatabaseName());
     const bool ok = query.exec();
     const QSqlError error = query.lastError();
     const int changed = ok ? query.numRowsAffected() : 0;
     query.finish();
+    Session().EndStatement(DatabaseName(), ok);
     if (!ok) {
         ThrowDriverError(prefix + QLatin1String("Cannot execute the statement"), error);
     }

@@ -44,6 +44,8 @@ struct TSession::Connection {
     std::unique_ptr<SqlDialect> Dialect;
     // Prepared statements by their text; they go before the connection does.
     std::map<QString, std::unique_ptr<QSqlQuery>> Statements;
+    bool InTransaction = false;   // between a successful StartTransaction and its Commit or Rollback
+    bool StatementMarked = false; // a savepoint is set for the statement now running
 };
 
 // What of Qt's SQL module the teardown touches (its drivers, its registry of connections, the null
@@ -271,16 +273,47 @@ bool runKept(TSession& session, const QString& alias, const QString& sql, QSqlEr
 } // namespace
 
 bool TSession::StartTransaction(const QString& alias, QSqlError& error) {
-    return runKept(*this, alias, Dialect(alias).BeginWriting(), error);
+    const bool ok = runKept(*this, alias, Dialect(alias).BeginWriting(), error);
+    m_connections.at(alias.toUpper())->InTransaction = ok;
+    return ok;
 }
 
 bool TSession::Commit(const QString& alias, QSqlError& error) {
-    return runKept(*this, alias, QStringLiteral("COMMIT"), error);
+    const bool ok = runKept(*this, alias, QStringLiteral("COMMIT"), error);
+    m_connections.at(alias.toUpper())->InTransaction = false;
+    return ok;
 }
 
 void TSession::Rollback(const QString& alias) {
     QSqlError ignored;
     runKept(*this, alias, QStringLiteral("ROLLBACK"), ignored);
+    m_connections.at(alias.toUpper())->InTransaction = false;
+}
+
+void TSession::BeginStatement(const QString& alias) {
+    Connection& connection = *m_connections.at(alias.toUpper());
+    connection.StatementMarked = false;
+    if (!connection.InTransaction || !connection.Dialect->FailureSpoilsTransaction()) {
+        return;
+    }
+    QSqlError error;
+    if (!runKept(*this, alias, QStringLiteral("SAVEPOINT pga_statement"), error)) {
+        ThrowDriverError(QStringLiteral("Cannot start the statement"), error);
+    }
+    connection.StatementMarked = true;
+}
+
+void TSession::EndStatement(const QString& alias, bool succeeded) {
+    Connection& connection = *m_connections.at(alias.toUpper());
+    if (!connection.StatementMarked) {
+        return;
+    }
+    connection.StatementMarked = false;
+    QSqlError ignored; // a savepoint that cannot be left spoils the transaction, which its commit reports
+    runKept(*this, alias,
+            succeeded ? QStringLiteral("RELEASE SAVEPOINT pga_statement")
+                      : QStringLiteral("ROLLBACK TO SAVEPOINT pga_statement"),
+            ignored);
 }
 
 bool TSession::IsReadOnly(const QString& alias) {

@@ -58,6 +58,11 @@ public:
     bool StartTransaction(const QString& alias, QSqlError& error);
     bool Commit(const QString& alias, QSqlError& error);
     void Rollback(const QString& alias);
+    // Inside a transaction a failed statement undoes only itself, on every database: where a failure
+    // would spoil the whole transaction (a server), the statement runs after a savepoint that its failure
+    // goes back to. A statement is run between BeginStatement and EndStatement(whether it succeeded).
+    void BeginStatement(const QString& alias);
+    void EndStatement(const QString& alias, bool succeeded);
     // Closes every connection and forgets it; the next use opens it anew. Datasets hold no connection
     // between operations, so open ones simply reconnect.
     void CloseDatabases();

@@ -53,6 +53,9 @@ public:
     virtual bool PreparesTransactionControl() const { return true; }
     // The statement that starts a transaction which is going to write.
     virtual QString BeginWriting() const { return QStringLiteral("BEGIN"); }
+    // Whether a failed statement spoils the whole transaction around it (the session then marks a
+    // savepoint before each statement in a transaction, so that a failure undoes only that statement).
+    virtual bool FailureSpoilsTransaction() const { return false; }
     // Makes what was written durable and visible to other processes.
     virtual void Flush(QSqlDatabase& db) const = 0;
     // Whether the connection may only read.

@@ -71,7 +71,12 @@ const SqlDialect& TableCursor::dialect() const {
 }
 
 QString TableCursor::context(const QString& what) const {
-    return m_table.impl().Prefix() + what.arg(m_physical.isEmpty() ? m_table.TableName() : m_physical);
+    // The table as the program names it, whatever case the catalog keeps it in.
+    QString name = m_table.TableName();
+    if (name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive)) {
+        name.chop(3);
+    }
+    return m_table.impl().Prefix() + what.arg(name);
 }
 
 // ---- layout ----

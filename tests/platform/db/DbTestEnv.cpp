@@ -1,5 +1,6 @@
 #include "DbTestEnv.h"
 
+#include "common/Triggers.h"
 #include "platform/db/Session.h"
 
 #include <QCoreApplication>
@@ -255,31 +256,15 @@ QString DbTestEnv::NotNullRefusal() {
 
 void DbTestEnv::RefuseWrites(const QString& name, const QString& table, const QStringList& events,
                              const QString& condition, const QString& message) {
-    if (OnPostgres()) {
-        Exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
-                            "$$ BEGIN RAISE EXCEPTION '%2'; END $$")
-                 .arg(name, message));
-        Exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW %4 EXECUTE FUNCTION %1()")
-                 .arg(name, events.join(QLatin1String(" OR ")), table,
-                      condition.isEmpty() ? QString() : QStringLiteral("WHEN (%1)").arg(condition)));
-        return;
-    }
-    for (const QString& event : events) {
-        Exec(QStringLiteral("CREATE TRIGGER %1_%2 BEFORE %2 ON %3 %4 BEGIN SELECT RAISE(ABORT, '%5'); END")
-                 .arg(name, event, table,
-                      condition.isEmpty() ? QString() : QStringLiteral("WHEN ") + condition, message));
+    for (const QString& statement :
+         testtriggers::Refusal(OnPostgres(), name, table, events, condition, message)) {
+        Exec(statement);
     }
 }
 
 void DbTestEnv::DropRefusal(const QString& name, const QString& table) {
-    if (OnPostgres()) {
-        Exec(QStringLiteral("DROP TRIGGER %1 ON %2").arg(name, table));
-        Exec(QStringLiteral("DROP FUNCTION %1()").arg(name));
-        return;
-    }
-    for (const QString& event :
-         {QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE")}) {
-        Exec(QStringLiteral("DROP TRIGGER IF EXISTS %1_%2").arg(name, event));
+    for (const QString& statement : testtriggers::Dropped(OnPostgres(), name, table)) {
+        Exec(statement);
     }
 }
 
