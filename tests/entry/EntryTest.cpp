@@ -18,7 +18,6 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
@@ -294,20 +293,7 @@ void EntryTest::cleanup() {
 }
 
 QStringList EntryTest::rows(const QString& table, int id) {
-    QSqlQuery query(m_env->ReadBack());
-    const QString where = id != 0 ? QStringLiteral(" WHERE ID = %1").arg(id) : QString();
-    if (!query.exec(QStringLiteral("SELECT * FROM %1%2 ORDER BY ID, rowid").arg(table, where))) {
-        return {QStringLiteral("<%1 unreadable>").arg(table)};
-    }
-    QStringList result;
-    while (query.next()) {
-        QStringList values;
-        for (int i = 0; i < query.record().count(); ++i) {
-            values << (query.isNull(i) ? QStringLiteral("null") : query.value(i).toString());
-        }
-        result << values.join(QLatin1Char('|'));
-    }
-    return result;
+    return m_env->TableRows(table, id != 0 ? QStringLiteral("ID = %1").arg(id) : QString());
 }
 
 QStringList EntryTest::everything(int id) {
@@ -674,13 +660,12 @@ void EntryTest::unloadReleasesTheModule() {
     QVERIFY2(script.Failures().isEmpty(), qPrintable(script.Failures().join(QLatin1Char('\n'))));
     QVERIFY(ModuleLibrary::IsMapped(m_module->Path()));
     // Between calls the module keeps its connection to the database.
-    QVERIFY(ModuleLibrary::OpenFiles(m_env->DatabasePath()) > 0);
+    QVERIFY(m_env->ConnectionsToTheDatabase() > 0);
 
     QVERIFY(m_module->Unload());
     QVERIFY(!ModuleLibrary::IsMapped(m_module->Path()));
-    // The data module and its database connection went with the module (nothing here has opened the
-    // database file yet).
-    QCOMPARE(ModuleLibrary::OpenFiles(m_env->DatabasePath()), 0);
+    // The data module and its database connection went with the module.
+    QCOMPARE(m_env->ConnectionsToTheDatabase(), 0);
     QVERIFY(noModuleWindowLeft());
     QVERIFY(rows(QStringLiteral("Pga_Alimentatie"), 3).isEmpty());
     QCOMPARE(finalTotal(QStringLiteral("B_Totalen"), 3), 0.0);

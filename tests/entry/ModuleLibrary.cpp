@@ -52,15 +52,3 @@ bool ModuleLibrary::IsMapped(const QString& path) {
     }
     return false;
 }
-
-int ModuleLibrary::OpenFiles(const QString& pathPrefix) {
-    const QString prefix = QFileInfo(pathPrefix).canonicalFilePath();
-    int count = 0;
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QFileInfo& fd : fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-        if (!prefix.isEmpty() && fd.symLinkTarget().startsWith(prefix)) {
-            ++count;
-        }
-    }
-    return count;
-}

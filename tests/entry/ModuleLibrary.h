@@ -26,8 +26,6 @@ public:
 
     // Whether a file is mapped into this process (Linux: /proc/self/maps).
     static bool IsMapped(const QString& path);
-    // The number of open file descriptors of this process whose target starts with `pathPrefix`.
-    static int OpenFiles(const QString& pathPrefix);
 
 private:
     QLibrary m_library;

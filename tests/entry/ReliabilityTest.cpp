@@ -11,14 +11,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QtTest>
 
 namespace {
 
 enum class Fault {
     None,
-    ReadOnlyFile,
+    ReadOnlyDatabase,
     ReadOnlyFolder,
     FullDisk,
     Locked,
@@ -56,6 +55,19 @@ struct Seen {
     QString errors; // the host's standard error
 };
 
+// A server's money columns hold less than a money amount can; for the faults beyond that range, the
+// host's columns are as wide as SQLite's.
+void widenMoneyColumns(TestEnvironment& env) {
+    if (!env.OnServer()) {
+        return;
+    }
+    env.Exec(QStringLiteral("ALTER TABLE Pga_Alimentatie ALTER COLUMN BEDRAG TYPE numeric"));
+    env.Exec(QStringLiteral("ALTER TABLE Tot_Pga ALTER COLUMN ALIMEN_CAT1 TYPE numeric, "
+                            "ALTER COLUMN ALIMEN_CAT2 TYPE numeric, ALTER COLUMN ALIMEN_CAT3 TYPE numeric, "
+                            "ALTER COLUMN ALIMEN_CAT4 TYPE numeric, ALTER COLUMN ALIMEN_CAT5 TYPE numeric, "
+                            "ALTER COLUMN ALIMENTATIE TYPE numeric"));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Fault)
@@ -77,17 +89,8 @@ private:
 QStringList ReliabilityTest::dump(TestEnvironment& env, const QStringList& tables, const QString& where) {
     QStringList result;
     for (const QString& table : tables) {
-        QSqlQuery query(env.ReadBack());
-        if (!query.exec(QStringLiteral("SELECT * FROM %1 %2 ORDER BY ID, rowid").arg(table, where))) {
-            result << table + QLatin1String(" unreadable");
-            continue;
-        }
-        while (query.next()) {
-            QStringList values;
-            for (int i = 0; i < query.record().count(); ++i) {
-                values << (query.isNull(i) ? QStringLiteral("null") : query.value(i).toString());
-            }
-            result << table + QLatin1Char(':') + values.join(QLatin1Char('|'));
+        for (const QString& row : env.TableRows(table, where)) {
+            result << table + QLatin1Char(':') + row;
         }
     }
     return result;
@@ -152,18 +155,22 @@ void ReliabilityTest::aUserCanAlwaysLeave_data() {
         Stored stored;
         QString windowInfo = {};
         bool bothCloses = true; // else F12 only
+        bool onServer = true;   // else the fault is one of a database file, or nothing of the database's
     };
     const QList<Case> cases{
         {"no fault", Fault::None, true, {}, Stored::LineAndSplit},
-        {"read-only file", Fault::ReadOnlyFile, true, {readOnly}, Stored::Nothing},
-        {"read-only folder", Fault::ReadOnlyFolder, true, {readOnly}, Stored::Nothing},
+        {"read-only database", Fault::ReadOnlyDatabase, true, {readOnly}, Stored::Nothing},
+        {"read-only folder", Fault::ReadOnlyFolder, true, {readOnly}, Stored::Nothing, {}, true, false},
         {"full disk",
          Fault::FullDisk,
          true,
          {notSaved + QStringLiteral("De database kan niet worden gelezen of geschreven; de regel is niet "
                                     "opgeslagen.\n"),
           question},
-         Stored::Nothing},
+         Stored::Nothing,
+         {},
+         true,
+         false},
         {"locked by another connection",
          Fault::Locked,
          true,
@@ -174,7 +181,7 @@ void ReliabilityTest::aUserCanAlwaysLeave_data() {
          Stored::Nothing},
         {"missing table", Fault::MissingTable, true, {openFailed}, Stored::Nothing},
         {"missing column", Fault::MissingColumn, true, {openFailed}, Stored::Nothing},
-        {"corrupt file", Fault::CorruptFile, true, {openFailed}, Stored::Nothing},
+        {"corrupt file", Fault::CorruptFile, true, {openFailed}, Stored::Nothing, {}, true, false},
         {"bad alias", Fault::BadAlias, true, {openFailed}, Stored::Nothing},
         // Shown as "####", with one box after the paint.
         {"amount beyond the money range",
@@ -187,7 +194,15 @@ void ReliabilityTest::aUserCanAlwaysLeave_data() {
          true,
          {outOfRange, question},
          Stored::LineWithoutSplit},
-        {"current line with text not valid UTF-8", Fault::NotUtf8Text, true, {}, Stored::LineAndSplit},
+        // A server takes no text that is not valid in its character set.
+        {"current line with text not valid UTF-8",
+         Fault::NotUtf8Text,
+         true,
+         {},
+         Stored::LineAndSplit,
+         {},
+         true,
+         false},
         // Window settings out of every range: the window is limited to the screen and a usable size.
         {"width -5",
          Fault::WindowSettings,
@@ -195,6 +210,7 @@ void ReliabilityTest::aUserCanAlwaysLeave_data() {
          {},
          Stored::LineAndSplit,
          QStringLiteral("Width=-5"),
+         false,
          false},
         {"height 999999",
          Fault::WindowSettings,
@@ -202,6 +218,7 @@ void ReliabilityTest::aUserCanAlwaysLeave_data() {
          {},
          Stored::LineAndSplit,
          QStringLiteral("Height=999999"),
+         false,
          false},
         {"left abc",
          Fault::WindowSettings,
@@ -209,6 +226,7 @@ void ReliabilityTest::aUserCanAlwaysLeave_data() {
          {QStringLiteral("3|Invalid data type for 'Left'")},
          Stored::LineAndSplit,
          QStringLiteral("Left=abc"),
+         false,
          false},
         {"tab height 40000",
          Fault::WindowSettings,
@@ -216,9 +234,14 @@ void ReliabilityTest::aUserCanAlwaysLeave_data() {
          {QStringLiteral("3|Range check error")},
          Stored::LineAndSplit,
          QStringLiteral("TabHeight=40000"),
+         false,
          false},
     };
+    const bool onServer = TestEnvironment::DriverUnderTest() == TestEnvironment::Where::Server;
     for (const Case& c : cases) {
+        if (onServer && !c.onServer) {
+            continue;
+        }
         for (const bool closeBox : {false, true}) {
             if (closeBox && !c.bothCloses) {
                 continue;
@@ -244,7 +267,7 @@ void ReliabilityTest::aUserCanAlwaysLeave() {
     quint64 sizeLimit = 0;
     switch (fault) {
     case Fault::None:
-    case Fault::ReadOnlyFile:
+    case Fault::ReadOnlyDatabase:
     case Fault::ReadOnlyFolder:
     case Fault::FullDisk:
     case Fault::Locked:
@@ -267,12 +290,14 @@ void ReliabilityTest::aUserCanAlwaysLeave() {
         break;
     }
     case Fault::AmountOutOfRange:
+        widenMoneyColumns(env);
         env.Exec(QStringLiteral("INSERT INTO Pga_Alimentatie (ID, CAT, OMSCHRIJVING, BEDRAG, AANGEVER) "
                                 "VALUES (1, '5', 'Te groot', 4e18, '1')"));
         break;
     case Fault::TotalsOutOfRange:
         // Each line fits a money amount; their sum in category 1 does not. The line the user changes
         // stays the last one.
+        widenMoneyColumns(env);
         for (int i = 0; i < 2; ++i) {
             env.Exec(QStringLiteral("INSERT INTO Pga_Alimentatie (ID, CAT, OMSCHRIJVING, BEDRAG, AANGEVER) "
                                     "VALUES (1, '1', 'Groot', 900000000000000, '1')"));
@@ -290,14 +315,16 @@ void ReliabilityTest::aUserCanAlwaysLeave() {
         break;
     }
     const QStringList before = dump(env);
-    const QStringList otherTaxpayers = dump(env, kTables, QStringLiteral("WHERE ID <> 1"));
+    const QStringList otherTaxpayers = dump(env, kTables, QStringLiteral("ID <> 1"));
     const QStringList finalTotalsBefore =
         dump(env, {QStringLiteral("B_Totalen"), QStringLiteral("P_Totalen")});
     QByteArray fileBefore;
     switch (fault) {
-    case Fault::ReadOnlyFile:
+    case Fault::ReadOnlyDatabase:
+        env.SetReadOnly(true);
+        break;
     case Fault::ReadOnlyFolder:
-        restorePermissionsOf = fault == Fault::ReadOnlyFile ? env.DatabasePath() : env.Dir();
+        restorePermissionsOf = env.Dir();
         permissions = QFile::permissions(restorePermissionsOf);
         QVERIFY(QFile::setPermissions(restorePermissionsOf,
                                       QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther |
@@ -309,8 +336,16 @@ void ReliabilityTest::aUserCanAlwaysLeave() {
         sizeLimit = 1;
         break;
     case Fault::Locked:
-        env.Exec(QStringLiteral("BEGIN IMMEDIATE"));
-        env.Exec(QStringLiteral("UPDATE Belplichtige SET P_NAAM = P_NAAM WHERE ID = 2"));
+        // SQLite locks the whole file for a writer; a server locks the rows it writes.
+        if (env.OnServer()) {
+            env.Exec(QStringLiteral("BEGIN"));
+            env.Exec(QStringLiteral(
+                         "UPDATE Pga_Alimentatie SET BEDRAG = BEDRAG WHERE ID = 1 AND OMSCHRIJVING = ?"),
+                     {kLine});
+        } else {
+            env.Exec(QStringLiteral("BEGIN IMMEDIATE"));
+            env.Exec(QStringLiteral("UPDATE Belplichtige SET P_NAAM = P_NAAM WHERE ID = 2"));
+        }
         break;
     case Fault::CorruptFile: {
         env.ReadBack().close();
@@ -327,9 +362,15 @@ void ReliabilityTest::aUserCanAlwaysLeave() {
         break;
     }
     case Fault::BadAlias:
-        env.WriteAliasesFile(QByteArrayLiteral("[VAQ09]\nDriver=QSQLITE\nPath=\"") +
-                             QFile::encodeName(env.Dir()) +
-                             QByteArrayLiteral("/bestaat-niet\"\nDatabase=VAQ09.sqlite\n"));
+        if (env.OnServer()) {
+            const QByteArray database = "Database=" + env.ServerDatabase().toUtf8();
+            const QByteArray missing = database + "_bestaat_niet";
+            env.WriteAliasesFile(env.AliasGroup(QStringLiteral("VAQ09")).replace(database, missing));
+        } else {
+            env.WriteAliasesFile(QByteArrayLiteral("[VAQ09]\nDriver=QSQLITE\nPath=\"") +
+                                 QFile::encodeName(env.Dir()) +
+                                 QByteArrayLiteral("/bestaat-niet\"\nDatabase=VAQ09.sqlite\n"));
+        }
         break;
     default:
         break;
@@ -344,6 +385,7 @@ void ReliabilityTest::aUserCanAlwaysLeave() {
     if (!restorePermissionsOf.isEmpty()) {
         QFile::setPermissions(restorePermissionsOf, permissions);
     }
+    env.SetReadOnly(false);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     // What the user saw: these boxes and no others.
@@ -382,7 +424,7 @@ void ReliabilityTest::aUserCanAlwaysLeave() {
     const QStringList unchanged{QStringLiteral("Belplichtige"), QStringLiteral("Pga_AlimentatieAlg")};
     QCOMPARE(dump(env, unchanged), QStringList(before).filter(QRegularExpression(
                                        QStringLiteral("^(Belplichtige|Pga_AlimentatieAlg):"))));
-    QCOMPARE(dump(env, kTables, QStringLiteral("WHERE ID <> 1")), otherTaxpayers);
+    QCOMPARE(dump(env, kTables, QStringLiteral("ID <> 1")), otherTaxpayers);
     if (stored == Stored::LineWithoutSplit) {
         QCOMPARE(dump(env, {QStringLiteral("B_Totalen"), QStringLiteral("P_Totalen")}), finalTotalsBefore);
         return;

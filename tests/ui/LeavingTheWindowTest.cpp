@@ -19,7 +19,6 @@
 #include <QMenuBar>
 #include <QScopeGuard>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QToolButton>
 #include <QWindow>
 #include <QtTest>
@@ -618,19 +617,15 @@ void LeavingTheWindowTest::readOnlyDatabaseTakesNoInput() {
         QStringList rows;
         for (const char* table :
              {"Pga_Alimentatie", "Pga_AlimentatieAlg", "Tot_Pga", "B_Totalen", "P_Totalen"}) {
-            QSqlQuery query(env().ReadBack());
-            query.exec(QStringLiteral("SELECT * FROM %1 ORDER BY ID, rowid").arg(QLatin1String(table)));
-            while (query.next()) {
-                QStringList values;
-                for (int i = 0; i < query.record().count(); ++i) {
-                    values << query.value(i).toString();
-                }
-                rows << QLatin1String(table) + QLatin1Char(':') + values.join(QLatin1Char('|'));
+            for (const QString& row : env().TableRows(QLatin1String(table))) {
+                rows << QLatin1String(table) + QLatin1Char(':') + row;
             }
         }
         return rows;
     };
     const QStringList before = everything();
+    QVERIFY2(!before.join(QLatin1Char('\n')).contains(QLatin1String("unreadable")),
+             qPrintable(before.join(QLatin1Char('\n'))));
     env().SetReadOnly(true);
     const auto restore = qScopeGuard([&] { env().SetReadOnly(false); });
 
