@@ -1,4 +1,4 @@
-#include "AliasPath.h"
+#include "data/AliasPath.h"
 
 #include "platform/db/Session.h"
 

@@ -1,3 +1,3 @@
-#include "CallContext.h"
+#include "data/CallContext.h"
 
 TCallContext CallContext;

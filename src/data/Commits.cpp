@@ -1,4 +1,4 @@
-#include "Commits.h"
+#include "data/Commits.h"
 
 #include "data/DataModule.h"
 #include "data/FailureText.h"

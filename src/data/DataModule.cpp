@@ -1,4 +1,4 @@
-#include "DataModule.h"
+#include "data/DataModule.h"
 
 #include "data/CallContext.h"
 #include "data/FailureText.h"

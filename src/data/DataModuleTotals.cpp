@@ -1,6 +1,6 @@
 // The category totals of Tot_Pga and the split of the grand total between taxpayer and partner.
-#include "DataModule.h"
 #include "data/CallContext.h"
+#include "data/DataModule.h"
 #include "data/FailureText.h"
 #include "platform/db/DriverError.h"
 #include "platform/db/Query.h"

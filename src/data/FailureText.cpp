@@ -1,4 +1,4 @@
-#include "FailureText.h"
+#include "data/FailureText.h"
 
 #include "platform/sys/Exception.h"
 

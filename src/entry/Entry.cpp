@@ -1,5 +1,5 @@
 // The module's one export.
-#include "entry/PgaModule.h"
+#include "PgaModule.h"
 
 extern "C" PGA_ALIMENTATIE_API void PGA_ALIMENTATIE_CALL GetPga_Alimentatie(int32_t Reserved,
                                                                             int32_t BelplichtigeId,

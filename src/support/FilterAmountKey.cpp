@@ -1,7 +1,7 @@
-#include "KeyFilters.h"
 #include "platform/sys/FormatSettings.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/MessageBox.h"
+#include "support/KeyFilters.h"
 
 #include <QLineEdit>
 

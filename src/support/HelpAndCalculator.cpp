@@ -1,4 +1,4 @@
-#include "HelpAndCalculator.h"
+#include "support/HelpAndCalculator.h"
 
 #include "platform/sys/Shell.h"
 #include "platform/ui/MessageBox.h"

@@ -1,4 +1,4 @@
-#include "KeyFilters.h"
+#include "support/KeyFilters.h"
 
 namespace {
 

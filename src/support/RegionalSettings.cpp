@@ -1,4 +1,4 @@
-#include "RegionalSettings.h"
+#include "support/RegionalSettings.h"
 
 #include "platform/sys/FormatSettings.h"
 

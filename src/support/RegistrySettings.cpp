@@ -1,4 +1,4 @@
-#include "RegistrySettings.h"
+#include "support/RegistrySettings.h"
 
 TRegistryIntegers::TRegistryIntegers(const QString& keyPath) {
     // The reader closes the key and releases itself on every path, the error path included.

@@ -1,4 +1,4 @@
-#include "RoundUp.h"
+#include "support/RoundUp.h"
 
 #include "platform/sys/Exception.h"
 

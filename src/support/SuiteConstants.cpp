@@ -1,4 +1,4 @@
-#include "SuiteConstants.h"
+#include "support/SuiteConstants.h"
 
 #include <QColor>
 

@@ -1,5 +1,5 @@
-#include "KeyFilters.h"
 #include "platform/ui/DBGrid.h"
+#include "support/KeyFilters.h"
 
 #include <QLineEdit>
 #include <QLocale>

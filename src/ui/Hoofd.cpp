@@ -1,6 +1,8 @@
 // The make-up of the deduction window: every control with its place, texts, fonts, colours and bindings.
-#include "Hoofd.h"
+#include "ui/Hoofd.h"
 
+#include "Bevel.h"
+#include "SharedPictures.h"
 #include "data/DataModule.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/AdvStatusBar.h"
@@ -8,11 +10,9 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/GTDBForm.h"
 #include "platform/ui/XPMenu.h"
-#include "ui/Bevel.h"
 #include "ui/LabelSizes.h"
 #include "ui/PageControl.h"
 #include "ui/Panel.h"
-#include "ui/SharedPictures.h"
 #include "ui/ToolBar.h"
 #include "ui/WindowFonts.h"
 

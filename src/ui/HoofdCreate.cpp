@@ -1,5 +1,5 @@
 // Creation of the deduction window: event wiring and the settings it takes when it is made.
-#include "Hoofd.h"
+#include "SharedPictures.h"
 #include "data/AliasPath.h"
 #include "platform/db/Session.h"
 #include "platform/sys/Exception.h"
@@ -12,8 +12,8 @@
 #include "support/RegionalSettings.h"
 #include "support/RegistrySettings.h"
 #include "support/SuiteConstants.h"
+#include "ui/Hoofd.h"
 #include "ui/PageControl.h"
-#include "ui/SharedPictures.h"
 #include "ui/ToolBar.h"
 
 #include <QAction>

@@ -1,6 +1,5 @@
 // Field highlighting and the window's error handler, which throws away a typed value that cannot be
 // stored instead of showing a message.
-#include "Hoofd.h"
 #include "data/FailureText.h"
 #include "platform/db/Field.h"
 #include "platform/sys/Exception.h"
@@ -8,6 +7,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/MessageBox.h"
 #include "support/KeyFilters.h"
+#include "ui/Hoofd.h"
 #include "ui/PageControl.h"
 
 #include <QLineEdit>

@@ -1,5 +1,4 @@
 // Keys, menu commands, tool-bar buttons, page changes, status panels and the tool-bar banner.
-#include "Hoofd.h"
 #include "data/CallContext.h"
 #include "data/Commits.h"
 #include "data/DataModule.h"
@@ -14,6 +13,7 @@
 #include "support/KeyFilters.h"
 #include "support/RoundUp.h"
 #include "support/SuiteConstants.h"
+#include "ui/Hoofd.h"
 #include "ui/LabelSizes.h"
 #include "ui/PageControl.h"
 #include "ui/ToolBar.h"

@@ -1,10 +1,10 @@
 // The payments grid: how its cells are painted, and what it does with keys and typed characters.
-#include "Hoofd.h"
 #include "data/DataModule.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DBGrid.h"
 #include "support/KeyFilters.h"
+#include "ui/Hoofd.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

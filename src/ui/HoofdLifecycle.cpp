@@ -1,5 +1,4 @@
 // Showing, moving, system commands and closing: where the window meets the tables and the host.
-#include "Hoofd.h"
 #include "data/CallContext.h"
 #include "data/Commits.h"
 #include "data/DataModule.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridInplaceEdit.h"
 #include "platform/ui/MessageBox.h"
+#include "ui/Hoofd.h"
 #include "ui/PageControl.h"
 
 #include <QPlainTextEdit>

@@ -1,4 +1,4 @@
-#include "LabelSizes.h"
+#include "ui/LabelSizes.h"
 
 #include <QCoreApplication>
 #include <QFont>

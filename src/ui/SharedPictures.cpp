@@ -1,6 +1,6 @@
 #include "SharedPictures.h"
 
-#include "ToolBarPictures.h"
+#include "ui/ToolBarPictures.h"
 
 #include <QCoreApplication>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "ToolBar.h"
+#include "ui/ToolBar.h"
 
 #include "platform/ui/Application.h"
 

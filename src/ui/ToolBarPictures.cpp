@@ -1,4 +1,4 @@
-#include "ToolBarPictures.h"
+#include "ui/ToolBarPictures.h"
 
 #include <QBitmap>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "platform/db/MasterDataLink.h"
+#include "MasterDataLink.h"
 
 MasterDataLink::MasterDataLink(Changed changed, IsMasterField isMasterField, Finish finish)
     : m_changed(std::move(changed)), m_isMasterField(std::move(isMasterField)), m_finish(std::move(finish)) {}

@@ -1,4 +1,4 @@
-#include "platform/db/PostgresDialect.h"
+#include "PostgresDialect.h"
 
 #include "platform/db/DriverError.h"
 #include "platform/db/Session.h"

@@ -1,10 +1,10 @@
 #include "platform/db/SqlDialect.h"
 
+#include "PostgresDialect.h"
+#include "SqliteDialect.h"
 #include "platform/db/DataCursor.h"
 #include "platform/db/DriverError.h"
-#include "platform/db/PostgresDialect.h"
 #include "platform/db/Session.h"
-#include "platform/db/SqliteDialect.h"
 #include "platform/sys/Exception.h"
 
 #include <QHash>

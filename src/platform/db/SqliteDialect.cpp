@@ -1,4 +1,4 @@
-#include "platform/db/SqliteDialect.h"
+#include "SqliteDialect.h"
 
 #include "platform/db/DriverError.h"
 #include "platform/db/Session.h"

@@ -1,7 +1,7 @@
 #include "platform/db/Table.h"
 
+#include "TableCursor.h"
 #include "platform/db/DataSetImpl.h"
-#include "platform/db/TableCursor.h"
 #include "platform/sys/Exception.h"
 
 namespace {

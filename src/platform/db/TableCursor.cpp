@@ -1,9 +1,9 @@
-#include "platform/db/TableCursor.h"
+#include "TableCursor.h"
 
+#include "MasterDataLink.h"
 #include "platform/db/DataSetImpl.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/DriverError.h"
-#include "platform/db/MasterDataLink.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Exception.h"

@@ -1,4 +1,4 @@
-#include "Exception.h"
+#include "platform/sys/Exception.h"
 
 Exception::Exception(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
 

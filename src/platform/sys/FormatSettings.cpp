@@ -1,4 +1,4 @@
-#include "FormatSettings.h"
+#include "platform/sys/FormatSettings.h"
 
 #include <QDate>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "HostWindow.h"
+#include "platform/sys/HostWindow.h"
 
 #include <QApplication>
 #include <QWidget>

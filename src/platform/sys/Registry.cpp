@@ -1,4 +1,4 @@
-#include "Registry.h"
+#include "platform/sys/Registry.h"
 
 #include "platform/sys/Exception.h"
 

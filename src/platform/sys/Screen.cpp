@@ -1,4 +1,4 @@
-#include "Screen.h"
+#include "platform/sys/Screen.h"
 
 #include <QGuiApplication>
 #include <QScreen>

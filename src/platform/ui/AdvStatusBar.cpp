@@ -1,4 +1,4 @@
-#include "AdvStatusBar.h"
+#include "platform/ui/AdvStatusBar.h"
 
 #include "platform/sys/Exception.h"
 #include "platform/ui/Application.h"

@@ -1,4 +1,4 @@
-#include "Column.h"
+#include "platform/ui/Column.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"

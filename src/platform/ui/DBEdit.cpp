@@ -1,9 +1,9 @@
-#include "DBEdit.h"
+#include "platform/ui/DBEdit.h"
 
+#include "KeyChar.h"
 #include "platform/db/Field.h"
 #include "platform/sys/Exception.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/KeyChar.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>

@@ -1,12 +1,12 @@
-#include "DBGrid.h"
+#include "platform/ui/DBGrid.h"
 
+#include "KeyChar.h"
 #include "platform/db/DataSetImpl.h"
 #include "platform/db/Field.h"
 #include "platform/sys/Exception.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGridInplaceEdit.h"
 #include "platform/ui/FieldDataLink.h"
-#include "platform/ui/KeyChar.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>

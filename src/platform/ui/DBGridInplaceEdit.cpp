@@ -1,4 +1,4 @@
-#include "DBGridInplaceEdit.h"
+#include "platform/ui/DBGridInplaceEdit.h"
 
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"

@@ -1,4 +1,4 @@
-#include "FieldDataLink.h"
+#include "platform/ui/FieldDataLink.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"

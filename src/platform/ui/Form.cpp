@@ -1,4 +1,4 @@
-#include "Form.h"
+#include "platform/ui/Form.h"
 
 #include "platform/ui/Application.h"
 

@@ -1,4 +1,4 @@
-#include "GTDBForm.h"
+#include "platform/ui/GTDBForm.h"
 
 #include "platform/sys/Screen.h"
 #include "platform/ui/DBGrid.h"

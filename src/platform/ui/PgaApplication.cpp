@@ -1,4 +1,4 @@
-#include "PgaApplication.h"
+#include "platform/ui/PgaApplication.h"
 
 #include "platform/ui/Application.h"
 

@@ -1,4 +1,4 @@
-#include "XPMenu.h"
+#include "platform/ui/XPMenu.h"
 
 #include "platform/ui/Application.h"
 
