@@ -22,10 +22,6 @@ const QColor kEditorAfterKey(0xFF, 0xFF, 0x00);
 
 constexpr char16_t kBackspace = 8;
 
-bool isEditing(const TDataSet& dataSet) {
-    return dataSet.State() == TDataSetState::Edit || dataSet.State() == TDataSetState::Insert;
-}
-
 } // namespace
 
 void TFrm_Hoofd::DBGrid_AlimentatieDrawColumnCell(TDBGrid& grid, const QRect& rect, int dataCol,
@@ -47,7 +43,7 @@ void TFrm_Hoofd::DBGrid_AlimentatieDrawColumnCell(TDBGrid& grid, const QRect& re
     }
 
     // The current row's colours tell whether its line is being edited.
-    const bool editing = isEditing(lines);
+    const bool editing = IsEditing(lines.State());
     const QColor rowColour = editing ? kEditRow : kBrowseRow;
     const QColor focusedColour = editing ? kEditFocusedCell : kBrowseFocusedCell;
     if (state & TGridDrawStateFlag::CurrentRow) {

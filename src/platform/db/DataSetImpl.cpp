@@ -7,10 +7,6 @@
 
 namespace {
 
-bool isEditing(TDataSetState state) {
-    return state == TDataSetState::Edit || state == TDataSetState::Insert;
-}
-
 // Puts a temporary state (and a target row) in place for the length of a scope, as the calculation event
 // needs; nothing is notified either way.
 class TemporaryState {
@@ -632,7 +628,7 @@ void TDataSet::Impl::withErrorHandler(const ErrorNotify& handler, Operation&& op
 
 void TDataSet::Impl::Edit() {
     CheckActive();
-    if (isEditing(m_state)) {
+    if (IsEditing(m_state)) {
         return;
     }
     if (m_rows.empty()) {
@@ -699,13 +695,13 @@ void TDataSet::Impl::Post() {
         endKeyEntry();
         return;
     }
-    if (!isEditing(m_state)) {
+    if (!IsEditing(m_state)) {
         return;
     }
     UpdateRecord();
     notifyCheckBrowseMode();
     fire(q.BeforePost);
-    if (!isEditing(m_state)) {
+    if (!IsEditing(m_state)) {
         return; // the event ended the edit itself
     }
     std::optional<TRecord> stored;
@@ -746,7 +742,7 @@ void TDataSet::Impl::Cancel() {
         endKeyEntry();
         return;
     }
-    if (!isEditing(m_state)) {
+    if (!IsEditing(m_state)) {
         return;
     }
     const bool inserting = m_state == TDataSetState::Insert;
@@ -861,7 +857,7 @@ void TDataSet::Impl::CheckBrowseMode() {
 }
 
 void TDataSet::Impl::UpdateRecord() {
-    if (isEditing(m_state) || m_state == TDataSetState::SetKey) {
+    if (IsEditing(m_state) || m_state == TDataSetState::SetKey) {
         notifyUpdateData();
     }
 }

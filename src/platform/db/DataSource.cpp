@@ -4,14 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-
-bool isEditing(TDataSetState state) {
-    return state == TDataSetState::Edit || state == TDataSetState::Insert;
-}
-
-} // namespace
-
 // ---- TDataLink ----
 
 TDataLink::TDataLink() = default;
@@ -55,7 +47,7 @@ bool TDataLink::Active() const {
 
 bool TDataLink::Editing() const {
     const TDataSet* dataSet = DataSet();
-    return dataSet != nullptr && isEditing(dataSet->State());
+    return dataSet != nullptr && IsEditing(dataSet->State());
 }
 
 bool TDataLink::Edit() {
@@ -122,7 +114,7 @@ void TDataSource::NotifyStateChange() {
     const TDataSetState old = m_state;
     m_state = state;
     const bool activeChanged = (old == TDataSetState::Inactive) != (state == TDataSetState::Inactive);
-    const bool editingChanged = isEditing(old) != isEditing(state);
+    const bool editingChanged = IsEditing(old) != IsEditing(state);
     if (activeChanged) {
         NotifyActiveChanged();
     }
