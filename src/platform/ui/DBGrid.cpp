@@ -2,6 +2,7 @@
 #include "platform/ui/DBGrid.h"
 
 #include "DBGridPrivate.h"
+#include "DataControl.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGridInplaceEdit.h"
@@ -149,23 +150,19 @@ void TDBGrid::SetCtl3D(bool on) {
 }
 
 QColor TDBGrid::Color() const {
-    return palette().color(QPalette::Base);
+    return RoleColor(*this, QPalette::Base);
 }
 
 void TDBGrid::SetColor(const QColor& color) {
-    QPalette p = palette();
-    p.setColor(QPalette::Base, color);
-    setPalette(p);
+    SetRoleColor(*this, QPalette::Base, color);
 }
 
 QColor TDBGrid::FontColor() const {
-    return palette().color(QPalette::Text);
+    return RoleColor(*this, QPalette::Text);
 }
 
 void TDBGrid::SetFontColor(const QColor& color) {
-    QPalette p = palette();
-    p.setColor(QPalette::Text, color);
-    setPalette(p);
+    SetRoleColor(*this, QPalette::Text, color);
 }
 
 // ---- current column and field ----

@@ -1,6 +1,7 @@
 // The focus: entering and leaving the grid, which its editor and the keyboard's visit to the menu bar
 // are part of.
 #include "DBGridPrivate.h"
+#include "DataControl.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridInplaceEdit.h"
@@ -11,11 +12,6 @@
 #include <QMouseEvent>
 
 namespace {
-
-// Focus that leaves or arrives because another window took or gave back the activation.
-bool windowSwitch(const QFocusEvent* event) {
-    return event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
-}
 
 // The menu bar the focus goes to as the keyboard selects it (F10, Alt); nullptr for any other focus move.
 QMenuBar* toMenuBar(const QFocusEvent* event) {
@@ -81,7 +77,7 @@ void TDBGrid::endMenuBarVisit() {
 
 bool TDBGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_menuBarVisit && event->type() == QEvent::FocusOut &&
-        !windowSwitch(static_cast<QFocusEvent*>(event))) {
+        !IsWindowSwitch(*static_cast<QFocusEvent*>(event))) {
         endMenuBarVisit();
         if (m_inside && !ownsFocus(QApplication::focusWidget())) {
             Guarded(this, [this] { exitGrid(); });
@@ -92,7 +88,7 @@ bool TDBGrid::eventFilter(QObject* watched, QEvent* event) {
 
 void TDBGrid::focusInEvent(QFocusEvent* event) {
     QTableView::focusInEvent(event);
-    if (windowSwitch(event) || m_inside) {
+    if (IsWindowSwitch(*event) || m_inside) {
         viewport()->update();
         return;
     }
@@ -106,7 +102,7 @@ void TDBGrid::focusOutEvent(QFocusEvent* event) {
 
 void TDBGrid::EditorFocusIn(QFocusEvent* event) {
     viewport()->update();
-    if (windowSwitch(event) || m_inside) {
+    if (IsWindowSwitch(*event) || m_inside) {
         return;
     }
     Guarded(this, [this] { enterGrid(); });
@@ -120,7 +116,7 @@ void TDBGrid::EditorFocusOut(QFocusEvent* event) {
 // the menu bar by the keyboard, the grid is left.
 void TDBGrid::focusLeft(QFocusEvent* event) {
     viewport()->update();
-    if (windowSwitch(event) || !m_inside || ownsFocus(QApplication::focusWidget())) {
+    if (IsWindowSwitch(*event) || !m_inside || ownsFocus(QApplication::focusWidget())) {
         return;
     }
     if (QMenuBar* bar = toMenuBar(event)) {

@@ -77,6 +77,11 @@ protected:
 
 private:
     void handleKey(QKeyEvent* event);
+    bool changeKey(QKeyEvent* event, int key, bool masked);
+    void untypedKey(QKeyEvent* event, bool masked);
+    void handleChar(QChar typed, QKeyEvent* event, bool masked);
+    bool commandChar(QChar c, QKeyEvent* event, bool masked);
+    void typeChange(QChar c, QChar typed, QKeyEvent* event, bool masked);
     bool typeMasked(QChar c);
     void deleteMasked(bool backwards);
     void pasteMasked();
