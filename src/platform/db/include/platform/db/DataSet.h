@@ -40,7 +40,6 @@ public:
 
     TDataSetState State() const;
     bool Active() const;
-    void SetActive(bool active);
     void Open();
     void Close();
     bool AutoCalcFields() const { return m_autoCalcFields; }
