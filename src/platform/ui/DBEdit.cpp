@@ -15,18 +15,6 @@
 #include <QMouseEvent>
 #include <utility>
 
-namespace {
-
-constexpr char16_t kBackspace = 8;
-constexpr char16_t kEnter = 13;
-constexpr char16_t kEscape = 27;
-constexpr char16_t kCopy = 3;
-constexpr char16_t kPaste = 22;
-constexpr char16_t kCut = 24;
-constexpr char16_t kUndo = 26;
-
-} // namespace
-
 TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
     m_link.OnDataChange = [this] { showField(); };
     m_link.OnActiveChange = [this] { showField(); };
@@ -249,7 +237,7 @@ void TDBEdit::handleChar(QChar typed, QKeyEvent* event, bool masked) {
         return;
     }
     const bool changes =
-        c.isPrint() || c.unicode() == kBackspace || c.unicode() == kPaste || c.unicode() == kCut;
+        c.isPrint() || c.unicode() == kBackspaceChar || c.unicode() == kPasteChar || c.unicode() == kCutChar;
     if (!changes) {
         return; // other control characters type nothing
     }
@@ -262,16 +250,16 @@ void TDBEdit::handleChar(QChar typed, QKeyEvent* event, bool masked) {
 // Escape, Enter, Ctrl+C, Ctrl+Z and (without a mask) Ctrl+V: characters that are commands; false for others.
 bool TDBEdit::commandChar(QChar c, QKeyEvent* event, bool masked) {
     switch (c.unicode()) {
-    case kEscape:
+    case kEscapeChar:
         Reset();
         return true;
-    case kEnter:
+    case kEnterChar:
         event->ignore(); // Enter is the window's
         return true;
-    case kCopy:
+    case kCopyChar:
         copy();
         return true;
-    case kUndo:
+    case kUndoChar:
         if (!masked && !isReadOnly()) {
             undo();
         }
@@ -279,7 +267,7 @@ bool TDBEdit::commandChar(QChar c, QKeyEvent* event, bool masked) {
     default:
         break;
     }
-    if (c.unicode() == kPaste && !masked) {
+    if (c.unicode() == kPasteChar && !masked) {
         pasteTyped(QApplication::clipboard()->text());
         return true;
     }
@@ -290,11 +278,11 @@ bool TDBEdit::commandChar(QChar c, QKeyEvent* event, bool masked) {
 // edited.
 void TDBEdit::typeChange(QChar c, QChar typed, QKeyEvent* event, bool masked) {
     if (masked) {
-        if (c.unicode() == kBackspace) {
+        if (c.unicode() == kBackspaceChar) {
             deleteMasked(true);
-        } else if (c.unicode() == kPaste) {
+        } else if (c.unicode() == kPasteChar) {
             pasteMasked();
-        } else if (c.unicode() == kCut) {
+        } else if (c.unicode() == kCutChar) {
             copy();
             deleteMasked(false);
         } else {
@@ -306,7 +294,7 @@ void TDBEdit::typeChange(QChar c, QChar typed, QKeyEvent* event, bool masked) {
         QLineEdit::keyPressEvent(event);
     } else if (c.isPrint()) {
         insert(QString(c)); // the handler replaced the character
-    } else if (c.unicode() == kBackspace) {
+    } else if (c.unicode() == kBackspaceChar) {
         backspace(); // a handler turned the key into Backspace or Ctrl+X
     } else {
         cut();

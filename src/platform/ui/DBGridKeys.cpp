@@ -12,17 +12,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 
-namespace {
-
-constexpr char16_t kBackspace = 8;
-constexpr char16_t kTab = 9;
-constexpr char16_t kEnter = 13;
-constexpr char16_t kEscape = 27;
-constexpr char16_t kPaste = 22;
-constexpr char16_t kCut = 24;
-
-} // namespace
-
 void TDBGrid::keyPressEvent(QKeyEvent* event) {
     event->accept();
     Guarded(this, [&] { handleKey(event, false); });
@@ -185,7 +174,7 @@ void TDBGrid::handleChar(QChar c, QKeyEvent* event, bool fromEditor) {
     if (OnKeyPress) {
         OnKeyPress(*this, k);
     }
-    const bool typing = c.isPrint() || c.unicode() == kBackspace;
+    const bool typing = c.isPrint() || c.unicode() == kBackspaceChar;
     if (typing && (!fromEditor || !m_editorMode)) {
         // Typing in the grid opens the editor over the current cell; the character then goes there.
         if ((m_options & TDBGridOption::Editing) && !m_readOnly) {
@@ -210,18 +199,18 @@ void TDBGrid::typeIntoEditor(QChar k, QChar c, QKeyEvent* event) {
         return;
     }
     switch (k.unicode()) {
-    case kTab:
-    case kEscape:
-    case kEnter:
+    case kTabChar:
+    case kEscapeChar:
+    case kEnterChar:
         return;
     default:
         break;
     }
-    if (k.unicode() == kPaste) {
+    if (k.unicode() == kPasteChar) {
         EditorPaste(QGuiApplication::clipboard()->text());
         return;
     }
-    const bool changes = k.isPrint() || k.unicode() == kBackspace || k.unicode() == kCut;
+    const bool changes = k.isPrint() || k.unicode() == kBackspaceChar || k.unicode() == kCutChar;
     if (changes) {
         if (!canEdit() || !m_link->Edit()) {
             return;
@@ -231,9 +220,9 @@ void TDBGrid::typeIntoEditor(QChar k, QChar c, QKeyEvent* event) {
         m_editor->EditorKeyPress(event);
     } else if (k.isPrint()) {
         m_editor->insert(QString(k)); // the handler replaced the character
-    } else if (k.unicode() == kBackspace) {
+    } else if (k.unicode() == kBackspaceChar) {
         m_editor->backspace();
-    } else if (k.unicode() == kCut) {
+    } else if (k.unicode() == kCutChar) {
         m_editor->cut();
     }
 }
@@ -242,11 +231,11 @@ void TDBGrid::enterKey() {
     if (!(m_options & TDBGridOption::AlwaysShowEditor)) {
         writeEditor();
     }
-    QChar k(kEnter);
+    QChar k(kEnterChar);
     if (OnKeyPress) {
         OnKeyPress(*this, k);
     }
-    if (k.unicode() == kEnter && !(m_options & TDBGridOption::AlwaysShowEditor)) {
+    if (k.unicode() == kEnterChar && !(m_options & TDBGridOption::AlwaysShowEditor)) {
         SetEditorMode(!m_editorMode);
     }
 }
