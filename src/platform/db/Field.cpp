@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 // How values are stored, whatever the database: integers as integers, alpha as text (null when empty),
 // money as floating point (as exact decimal text where the cursor's database has an exact type), dates as ISO
@@ -55,6 +56,38 @@ bool currencyFromNumber(long double number, Currency& out) {
     }
     out = Currency::FromScaled(static_cast<qint64>(scaled));
     return true;
+}
+
+// Text as a money amount: a number that fits the currency's range.
+std::optional<Currency> parseCurrency(const QString& text) {
+    long double number = 0;
+    Currency value;
+    if (!TryParseNumber(text, number) || !currencyFromNumber(number, value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+qint32 parseInteger(const QString& text) {
+    bool ok = false;
+    const qint32 value = text.trimmed().toInt(&ok);
+    if (!ok) {
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    }
+    return value;
+}
+
+QDate parseDate(const QString& text) {
+    QDate date;
+    if (!TryParseDate(text, date)) {
+        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
+    }
+    return date;
+}
+
+// A whole number an integer field cannot hold.
+bool outsideInteger(long double whole) {
+    return whole < std::numeric_limits<qint32>::min() || whole > std::numeric_limits<qint32>::max();
 }
 
 } // namespace
@@ -128,15 +161,12 @@ Currency TField::AsCurrency() const {
         return Currency::FromWhole(stored.toLongLong());
     case TFieldType::Currency:
         return storedCurrency(stored);
-    case TFieldType::String: {
-        long double number = 0;
-        Currency value;
-        if (!TryParseNumber(stored.toString(), number) || !currencyFromNumber(number, value)) {
-            throw EConvertError(
-                QStringLiteral("'%1' is not a valid floating point value").arg(stored.toString()));
+    case TFieldType::String:
+        if (const std::optional<Currency> value = parseCurrency(stored.toString())) {
+            return *value;
         }
-        return value;
-    }
+        throw EConvertError(
+            QStringLiteral("'%1' is not a valid floating point value").arg(stored.toString()));
     case TFieldType::Date:
         break;
     }
@@ -154,20 +184,14 @@ qint32 TField::AsInteger() const {
         return qint32(stored.toLongLong());
     case TFieldType::Currency: {
         const long double whole = std::round(storedCurrency(stored).ToExtended());
-        if (whole < std::numeric_limits<qint32>::min() || whole > std::numeric_limits<qint32>::max()) {
+        if (outsideInteger(whole)) {
             throw ERangeError(
                 QStringLiteral("Value of field '%1' is out of the integer range").arg(m_fieldName));
         }
         return qint32(whole);
     }
-    case TFieldType::String: {
-        bool ok = false;
-        const qint32 value = stored.toString().trimmed().toInt(&ok);
-        if (!ok) {
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(stored.toString()));
-        }
-        return value;
-    }
+    case TFieldType::String:
+        return parseInteger(stored.toString());
     case TFieldType::Date:
         break;
     }
@@ -201,13 +225,8 @@ QDate TField::AsDate() const {
     switch (m_type) {
     case TFieldType::Date:
         return storedDate(stored);
-    case TFieldType::String: {
-        QDate date;
-        if (!TryParseDate(stored.toString(), date)) {
-            throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(stored.toString()));
-        }
-        return date;
-    }
+    case TFieldType::String:
+        return parseDate(stored.toString());
     default:
         break;
     }
@@ -215,6 +234,9 @@ QDate TField::AsDate() const {
 }
 
 QString TField::DisplayText() const {
+    if (m_displayFormat.isEmpty()) {
+        return AsString();
+    }
     const QVariant stored = m_dataSet.impl().Read(*this);
     if (stored.isNull()) {
         return QString();
@@ -222,15 +244,11 @@ QString TField::DisplayText() const {
     switch (m_type) {
     case TFieldType::Integer:
     case TFieldType::AutoInc:
-        return m_displayFormat.isEmpty() ? QString::number(stored.toLongLong())
-                                         : FormatFloat(m_displayFormat, stored.toLongLong());
-    case TFieldType::Currency: {
-        const long double value = storedCurrency(stored).ToExtended();
-        return m_displayFormat.isEmpty() ? FormatGeneral(value) : FormatFloat(m_displayFormat, value);
-    }
+        return FormatFloat(m_displayFormat, stored.toLongLong());
+    case TFieldType::Currency:
+        return FormatFloat(m_displayFormat, storedCurrency(stored).ToExtended());
     case TFieldType::Date:
-        return FormatDate(m_displayFormat.isEmpty() ? FormatSettings().ShortDateFormat : m_displayFormat,
-                          storedDate(stored));
+        return FormatDate(m_displayFormat, storedDate(stored));
     case TFieldType::String:
         return stored.toString();
     }
@@ -288,7 +306,7 @@ void TField::SetValue(const QVariant& value) {
             throw EConvertError(QStringLiteral("Field '%1' cannot take a number").arg(m_fieldName));
         } else {
             const qlonglong number = value.toLongLong();
-            if (number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max()) {
+            if (outsideInteger(number)) {
                 throw ERangeError(
                     QStringLiteral("%1 is not a valid value for field '%2'").arg(number).arg(m_fieldName));
             }
@@ -311,7 +329,7 @@ void TField::SetValue(const QVariant& value) {
             throw EConvertError(QStringLiteral("Field '%1' cannot take a number").arg(m_fieldName));
         } else {
             const double whole = std::round(number);
-            if (whole < std::numeric_limits<qint32>::min() || whole > std::numeric_limits<qint32>::max()) {
+            if (outsideInteger(whole)) {
                 throw ERangeError(
                     QStringLiteral("%1 is not a valid value for field '%2'").arg(number).arg(m_fieldName));
             }
@@ -332,7 +350,7 @@ void TField::SetAsCurrency(Currency value) {
     case TFieldType::Integer:
     case TFieldType::AutoInc: {
         const long double whole = std::round(value.ToExtended());
-        if (whole < std::numeric_limits<qint32>::min() || whole > std::numeric_limits<qint32>::max()) {
+        if (outsideInteger(whole)) {
             throw ERangeError(
                 QStringLiteral("Value is out of the integer range of field '%1'").arg(m_fieldName));
         }
@@ -408,33 +426,21 @@ void TField::SetText(const QString& text) {
     }
     switch (m_type) {
     case TFieldType::Integer:
-    case TFieldType::AutoInc: {
-        bool ok = false;
-        const qint32 value = text.trimmed().toInt(&ok);
-        if (!ok) {
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-        }
-        SetAsInteger(value);
+    case TFieldType::AutoInc:
+        SetAsInteger(parseInteger(text));
         return;
-    }
     case TFieldType::Currency: {
-        long double number = 0;
-        Currency value;
-        if (!TryParseNumber(text, number) || !currencyFromNumber(number, value)) {
+        const std::optional<Currency> value = parseCurrency(text);
+        if (!value) {
             throw EDatabaseError(
                 QStringLiteral("'%1' is not a valid value for field '%2'").arg(text, m_fieldName));
         }
-        SetAsCurrency(value);
+        SetAsCurrency(*value);
         return;
     }
-    case TFieldType::Date: {
-        QDate date;
-        if (!TryParseDate(text, date)) {
-            throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
-        }
-        SetAsDate(date);
+    case TFieldType::Date:
+        SetAsDate(parseDate(text));
         return;
-    }
     case TFieldType::String:
         break;
     }
