@@ -942,8 +942,15 @@ void TDataSet::Impl::DetachSources() {
     }
 }
 
-std::vector<TDataSource*> TDataSet::Impl::sourcesSnapshot() const {
-    return m_sources;
+// Each notification walks a copy, since a handler may attach or detach sources; a source detached on the
+// way hears no more.
+void TDataSet::Impl::notifySources(const std::function<void(TDataSource&)>& notify) {
+    const std::vector<TDataSource*> sources = m_sources;
+    for (TDataSource* source : sources) {
+        if (std::find(m_sources.begin(), m_sources.end(), source) != m_sources.end()) {
+            notify(*source);
+        }
+    }
 }
 
 void TDataSet::Impl::setState(TDataSetState state) {
@@ -954,53 +961,28 @@ void TDataSet::Impl::setState(TDataSetState state) {
     notifyStateChange();
 }
 
-// Each notification walks a copy, since a handler may attach or detach sources.
 void TDataSet::Impl::notifyStateChange() {
-    for (TDataSource* source : sourcesSnapshot()) {
-        if (std::find(m_sources.begin(), m_sources.end(), source) != m_sources.end()) {
-            source->NotifyStateChange();
-        }
-    }
+    notifySources([](TDataSource& source) { source.NotifyStateChange(); });
 }
 
 void TDataSet::Impl::notifyDataSetChanged() {
-    for (TDataSource* source : sourcesSnapshot()) {
-        if (std::find(m_sources.begin(), m_sources.end(), source) != m_sources.end()) {
-            source->NotifyDataSetChanged();
-        }
-    }
+    notifySources([](TDataSource& source) { source.NotifyDataSetChanged(); });
 }
 
 void TDataSet::Impl::notifyScrolled(int distance) {
-    for (TDataSource* source : sourcesSnapshot()) {
-        if (std::find(m_sources.begin(), m_sources.end(), source) != m_sources.end()) {
-            source->NotifyScrolled(distance);
-        }
-    }
+    notifySources([distance](TDataSource& source) { source.NotifyScrolled(distance); });
 }
 
 void TDataSet::Impl::notifyRecordChanged(TField* field) {
-    for (TDataSource* source : sourcesSnapshot()) {
-        if (std::find(m_sources.begin(), m_sources.end(), source) != m_sources.end()) {
-            source->NotifyRecordChanged(field);
-        }
-    }
+    notifySources([field](TDataSource& source) { source.NotifyRecordChanged(field); });
 }
 
 void TDataSet::Impl::notifyCheckBrowseMode() {
-    for (TDataSource* source : sourcesSnapshot()) {
-        if (std::find(m_sources.begin(), m_sources.end(), source) != m_sources.end()) {
-            source->NotifyCheckBrowseMode();
-        }
-    }
+    notifySources([](TDataSource& source) { source.NotifyCheckBrowseMode(); });
 }
 
 void TDataSet::Impl::notifyUpdateData() {
-    for (TDataSource* source : sourcesSnapshot()) {
-        if (std::find(m_sources.begin(), m_sources.end(), source) != m_sources.end()) {
-            source->NotifyUpdateData();
-        }
-    }
+    notifySources([](TDataSource& source) { source.NotifyUpdateData(); });
 }
 
 void TDataSet::Impl::fire(const Notify& event) {
