@@ -96,14 +96,19 @@ void TDBEdit::showField() {
     }
     // Unchanged text keeps the caret and the selection (entering edit state re-shows the field).
     if (text != this->text()) {
-        m_showing = true;
-        setText(text);
-        m_showing = false;
+        showText(text);
         if (m_focused && !m_mask.IsEmpty()) {
             setCursorPosition(0);
         }
     }
     updateReadOnly();
+}
+
+// Sets the text the field shows, which is no edit of the user's.
+void TDBEdit::showText(const QString& text) {
+    m_showing = true;
+    setText(text);
+    m_showing = false;
 }
 
 void TDBEdit::Reset() {
@@ -333,12 +338,15 @@ bool TDBEdit::typeMasked(QChar c) {
     if (caret < 0) {
         return false;
     }
-    m_showing = true;
-    setText(display);
-    m_showing = false;
+    changeMasked(display, caret);
+    return true;
+}
+
+// A masked text the user changed, with the caret where the change leaves it.
+void TDBEdit::changeMasked(const QString& display, int caret) {
+    showText(display);
     setCursorPosition(caret);
     textWasEdited();
-    return true;
 }
 
 void TDBEdit::deleteMasked(bool backwards) {
@@ -361,11 +369,7 @@ void TDBEdit::deleteMasked(bool backwards) {
         }
         m_mask.Clear(display, p, p + 1);
     }
-    m_showing = true;
-    setText(display);
-    m_showing = false;
-    setCursorPosition(caret);
-    textWasEdited();
+    changeMasked(display, caret);
 }
 
 void TDBEdit::pasteMasked() {

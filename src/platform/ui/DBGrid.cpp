@@ -26,30 +26,21 @@ private:
     TDBGrid& m_grid;
 };
 
-class TitleHeader : public QHeaderView {
+// A header whose sections the grid paints: the titles (horizontal) or the row indicator (vertical).
+class GridHeader : public QHeaderView {
 public:
-    explicit TitleHeader(TDBGrid& grid) : QHeaderView(Qt::Horizontal, &grid), m_grid(grid) {}
+    using Paint = void (TDBGrid::*)(QPainter& painter, const QRect& rect, int section);
+    GridHeader(Qt::Orientation orientation, TDBGrid& grid, Paint paint)
+        : QHeaderView(orientation, &grid), m_grid(grid), m_paint(paint) {}
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
-        m_grid.PaintTitle(*painter, rect, logicalIndex);
+        (m_grid.*m_paint)(*painter, rect, logicalIndex);
     }
 
 private:
     TDBGrid& m_grid;
-};
-
-class IndicatorHeader : public QHeaderView {
-public:
-    explicit IndicatorHeader(TDBGrid& grid) : QHeaderView(Qt::Vertical, &grid), m_grid(grid) {}
-
-protected:
-    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
-        m_grid.PaintIndicator(*painter, rect, logicalIndex);
-    }
-
-private:
-    TDBGrid& m_grid;
+    Paint m_paint;
 };
 
 } // namespace
@@ -62,8 +53,8 @@ TDBGrid::TDBGrid(QWidget* parent)
                 TDBGridOption::ColumnResize | TDBGridOption::ColLines | TDBGridOption::RowLines |
                 TDBGridOption::Tabs | TDBGridOption::ConfirmDelete | TDBGridOption::CancelOnExit),
       m_titleFont(font()) {
-    setHorizontalHeader(new TitleHeader(*this));
-    setVerticalHeader(new IndicatorHeader(*this));
+    setHorizontalHeader(new GridHeader(Qt::Horizontal, *this, &TDBGrid::PaintTitle));
+    setVerticalHeader(new GridHeader(Qt::Vertical, *this, &TDBGrid::PaintIndicator));
     setModel(m_model);
     setItemDelegate(new CellDelegate(*this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
