@@ -51,10 +51,13 @@ void TDBGrid::placeEditor() {
     m_editor->setGeometry(rect.adjusted(0, 0, colLines ? -1 : 0, rowLines ? -1 : 0));
 }
 
+// The grid may change its dataset's rows: it edits, and its open dataset can be changed.
+bool TDBGrid::canChangeRows() const {
+    return canAppend() && DataSet()->CanModify();
+}
+
 bool TDBGrid::canEdit() const {
-    const TDataSet* dataSet = DataSet();
-    if (!(m_options & TDBGridOption::Editing) || m_readOnly || dataSet == nullptr || !dataSet->Active() ||
-        !dataSet->CanModify()) {
+    if (!canChangeRows()) {
         return false;
     }
     if (m_selectedIndex < 0 || m_selectedIndex >= ColumnCount() || Column(m_selectedIndex).ReadOnly()) {
@@ -67,10 +70,8 @@ bool TDBGrid::canEdit() const {
 
 void TDBGrid::SetEditorMode(bool on) {
     if (on) {
-        const TDataSet* dataSet = DataSet();
         // A grid that may not change its rows opens no editor either.
-        if (!(m_options & TDBGridOption::Editing) || m_readOnly || dataSet == nullptr || !dataSet->Active() ||
-            !dataSet->CanModify() || ColumnCount() == 0) {
+        if (!canChangeRows() || ColumnCount() == 0) {
             return;
         }
         const bool created = !m_editor;

@@ -177,7 +177,7 @@ void TDBGrid::handleChar(QChar c, QKeyEvent* event, bool fromEditor) {
     const bool typing = c.isPrint() || c.unicode() == kBackspaceChar;
     if (typing && (!fromEditor || !m_editorMode)) {
         // Typing in the grid opens the editor over the current cell; the character then goes there.
-        if ((m_options & TDBGridOption::Editing) && !m_readOnly) {
+        if (edits()) {
             SetEditorMode(true);
         }
     }
@@ -258,9 +258,14 @@ bool TDBGrid::unchangedNewRow() const {
            !(m_editor && m_editor->CellModified());
 }
 
+// The grid's own say: editing is on and the grid is not read-only.
+bool TDBGrid::edits() const {
+    return (m_options & TDBGridOption::Editing) && !m_readOnly;
+}
+
 bool TDBGrid::canAppend() const {
     const TDataSet* dataSet = DataSet();
-    return (m_options & TDBGridOption::Editing) && !m_readOnly && dataSet != nullptr && dataSet->Active();
+    return edits() && dataSet != nullptr && dataSet->Active();
 }
 
 void TDBGrid::moveRow(int distance) {
@@ -335,7 +340,7 @@ void TDBGrid::deleteRow() {
 }
 
 void TDBGrid::insertRow() {
-    if ((m_options & TDBGridOption::Editing) && !m_readOnly) {
+    if (edits()) {
         DataSet()->Insert();
     }
 }

@@ -158,8 +158,10 @@ private:
     void tabKey(bool forward);
     void deleteRow();
     void insertRow();
-    bool canEdit() const;
+    bool edits() const;
     bool canAppend() const;
+    bool canChangeRows() const;
+    bool canEdit() const;
     bool unchangedNewRow() const;
     void moveColumn(int index);
     void writeEditor();
