@@ -90,6 +90,58 @@ bool outsideInteger(long double whole) {
     return whole < std::numeric_limits<qint32>::min() || whole > std::numeric_limits<qint32>::max();
 }
 
+// SetValue with a whole number of any integer type.
+void setWholeNumber(TField& field, const QVariant& value) {
+    switch (field.DataType()) {
+    case TFieldType::Currency:
+        field.SetAsCurrency(Currency::FromWhole(value.toLongLong()));
+        return;
+    case TFieldType::String:
+        field.SetAsString(value.toString());
+        return;
+    case TFieldType::Date:
+        throw EConvertError(QStringLiteral("Field '%1' cannot take a number").arg(field.FieldName()));
+    case TFieldType::Integer:
+    case TFieldType::AutoInc:
+        break;
+    }
+    const qlonglong number = value.toLongLong();
+    if (outsideInteger(number)) {
+        throw ERangeError(
+            QStringLiteral("%1 is not a valid value for field '%2'").arg(number).arg(field.FieldName()));
+    }
+    field.SetAsInteger(qint32(number));
+}
+
+// SetValue with a floating-point number.
+void setRealNumber(TField& field, double number) {
+    switch (field.DataType()) {
+    case TFieldType::Currency: {
+        Currency amount;
+        if (!currencyFromNumber(number, amount)) {
+            throw ERangeError(
+                QStringLiteral("%1 is not a valid value for field '%2'").arg(number).arg(field.FieldName()));
+        }
+        field.SetAsCurrency(amount);
+        return;
+    }
+    case TFieldType::String:
+        field.SetAsString(FormatGeneral(number));
+        return;
+    case TFieldType::Date:
+        throw EConvertError(QStringLiteral("Field '%1' cannot take a number").arg(field.FieldName()));
+    case TFieldType::Integer:
+    case TFieldType::AutoInc:
+        break;
+    }
+    const double whole = std::round(number);
+    if (outsideInteger(whole)) {
+        throw ERangeError(
+            QStringLiteral("%1 is not a valid value for field '%2'").arg(number).arg(field.FieldName()));
+    }
+    field.SetAsInteger(qint32(whole));
+}
+
 } // namespace
 
 TField::TField(TDataSet& dataSet, QString fieldName, TFieldType type, int size, bool calculated)
@@ -298,45 +350,12 @@ void TField::SetValue(const QVariant& value) {
     case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
-        if (m_type == TFieldType::Currency) {
-            SetAsCurrency(Currency::FromWhole(value.toLongLong()));
-        } else if (m_type == TFieldType::String) {
-            SetAsString(value.toString());
-        } else if (m_type == TFieldType::Date) {
-            throw EConvertError(QStringLiteral("Field '%1' cannot take a number").arg(m_fieldName));
-        } else {
-            const qlonglong number = value.toLongLong();
-            if (outsideInteger(number)) {
-                throw ERangeError(
-                    QStringLiteral("%1 is not a valid value for field '%2'").arg(number).arg(m_fieldName));
-            }
-            SetAsInteger(qint32(number));
-        }
+        setWholeNumber(*this, value);
         return;
     case QMetaType::Double:
-    case QMetaType::Float: {
-        const double number = value.toDouble();
-        if (m_type == TFieldType::Currency) {
-            Currency amount;
-            if (!currencyFromNumber(number, amount)) {
-                throw ERangeError(
-                    QStringLiteral("%1 is not a valid value for field '%2'").arg(number).arg(m_fieldName));
-            }
-            SetAsCurrency(amount);
-        } else if (m_type == TFieldType::String) {
-            SetAsString(FormatGeneral(number));
-        } else if (m_type == TFieldType::Date) {
-            throw EConvertError(QStringLiteral("Field '%1' cannot take a number").arg(m_fieldName));
-        } else {
-            const double whole = std::round(number);
-            if (outsideInteger(whole)) {
-                throw ERangeError(
-                    QStringLiteral("%1 is not a valid value for field '%2'").arg(number).arg(m_fieldName));
-            }
-            SetAsInteger(qint32(whole));
-        }
+    case QMetaType::Float:
+        setRealNumber(*this, value.toDouble());
         return;
-    }
     default:
         SetText(value.toString());
     }
