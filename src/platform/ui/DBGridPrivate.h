@@ -1,5 +1,5 @@
-// What the grid's source files share: its data link, the row the fields read while a cell is shown, and
-// the marker of a cell that cannot be read.
+// What the grid's source files share: its data link and its model for the view, the row the fields read
+// while a cell is shown, and the marker of a cell that cannot be read.
 #pragma once
 
 #include "platform/db/DataSetImpl.h"
