@@ -81,6 +81,17 @@ void* sqliteSymbol(const char* name) {
     return symbol;
 }
 
+using Sync = int (*)(int);
+
+// One sync to disk by the system's own function, counted and timed.
+int timedSync(Sync real, int fd) {
+    const long long start = nowNanoseconds();
+    const int result = real(fd);
+    ++g_syncs;
+    g_syncNanoseconds += nowNanoseconds() - start;
+    return result;
+}
+
 } // namespace
 
 extern "C" {
@@ -104,23 +115,13 @@ __attribute__((visibility("default"))) int sqlite3_step(sqlite3_stmt* statement)
 
 // The database's syncs to disk, counted and timed: their time depends on the disk, not on the program.
 __attribute__((visibility("default"))) int fdatasync(int fd) {
-    using Sync = int (*)(int);
     static const auto real = reinterpret_cast<Sync>(dlsym(RTLD_NEXT, "fdatasync"));
-    const long long start = nowNanoseconds();
-    const int result = real(fd);
-    ++g_syncs;
-    g_syncNanoseconds += nowNanoseconds() - start;
-    return result;
+    return timedSync(real, fd);
 }
 
 __attribute__((visibility("default"))) int fsync(int fd) {
-    using Sync = int (*)(int);
     static const auto real = reinterpret_cast<Sync>(dlsym(RTLD_NEXT, "fsync"));
-    const long long start = nowNanoseconds();
-    const int result = real(fd);
-    ++g_syncs;
-    g_syncNanoseconds += nowNanoseconds() - start;
-    return result;
+    return timedSync(real, fd);
 }
 }
 
