@@ -241,8 +241,8 @@ void TDBEdit::handleChar(QChar typed, QKeyEvent* event, bool masked) {
     if (commandChar(c, event, masked)) {
         return;
     }
-    const bool changes =
-        c.isPrint() || c.unicode() == kBackspaceChar || c.unicode() == kPasteChar || c.unicode() == kCutChar;
+    const bool changes = c.isPrint() || c.unicode() == ControlChar::Backspace ||
+                         c.unicode() == ControlChar::Paste || c.unicode() == ControlChar::Cut;
     if (!changes) {
         return; // other control characters type nothing
     }
@@ -255,16 +255,16 @@ void TDBEdit::handleChar(QChar typed, QKeyEvent* event, bool masked) {
 // Escape, Enter, Ctrl+C, Ctrl+Z and (without a mask) Ctrl+V: characters that are commands; false for others.
 bool TDBEdit::commandChar(QChar c, QKeyEvent* event, bool masked) {
     switch (c.unicode()) {
-    case kEscapeChar:
+    case ControlChar::Escape:
         Reset();
         return true;
-    case kEnterChar:
+    case ControlChar::Enter:
         event->ignore(); // Enter is the window's
         return true;
-    case kCopyChar:
+    case ControlChar::Copy:
         copy();
         return true;
-    case kUndoChar:
+    case ControlChar::Undo:
         if (!masked && !isReadOnly()) {
             undo();
         }
@@ -272,7 +272,7 @@ bool TDBEdit::commandChar(QChar c, QKeyEvent* event, bool masked) {
     default:
         break;
     }
-    if (c.unicode() == kPasteChar && !masked) {
+    if (c.unicode() == ControlChar::Paste && !masked) {
         pasteTyped(QApplication::clipboard()->text());
         return true;
     }
@@ -283,11 +283,11 @@ bool TDBEdit::commandChar(QChar c, QKeyEvent* event, bool masked) {
 // edited.
 void TDBEdit::typeChange(QChar c, QChar typed, QKeyEvent* event, bool masked) {
     if (masked) {
-        if (c.unicode() == kBackspaceChar) {
+        if (c.unicode() == ControlChar::Backspace) {
             deleteMasked(true);
-        } else if (c.unicode() == kPasteChar) {
+        } else if (c.unicode() == ControlChar::Paste) {
             pasteMasked();
-        } else if (c.unicode() == kCutChar) {
+        } else if (c.unicode() == ControlChar::Cut) {
             copy();
             deleteMasked(false);
         } else {
@@ -299,7 +299,7 @@ void TDBEdit::typeChange(QChar c, QChar typed, QKeyEvent* event, bool masked) {
         QLineEdit::keyPressEvent(event);
     } else if (c.isPrint()) {
         insert(QString(c)); // the handler replaced the character
-    } else if (c.unicode() == kBackspaceChar) {
+    } else if (c.unicode() == ControlChar::Backspace) {
         backspace(); // a handler turned the key into Backspace or Ctrl+X
     } else {
         cut();

@@ -174,7 +174,7 @@ void TDBGrid::handleChar(QChar c, QKeyEvent* event, bool fromEditor) {
     if (OnKeyPress) {
         OnKeyPress(*this, k);
     }
-    const bool typing = c.isPrint() || c.unicode() == kBackspaceChar;
+    const bool typing = c.isPrint() || c.unicode() == ControlChar::Backspace;
     if (typing && (!fromEditor || !m_editorMode)) {
         // Typing in the grid opens the editor over the current cell; the character then goes there.
         if (edits()) {
@@ -199,18 +199,19 @@ void TDBGrid::typeIntoEditor(QChar k, QChar c, QKeyEvent* event) {
         return;
     }
     switch (k.unicode()) {
-    case kTabChar:
-    case kEscapeChar:
-    case kEnterChar:
+    case ControlChar::Tab:
+    case ControlChar::Escape:
+    case ControlChar::Enter:
         return;
     default:
         break;
     }
-    if (k.unicode() == kPasteChar) {
+    if (k.unicode() == ControlChar::Paste) {
         EditorPaste(QGuiApplication::clipboard()->text());
         return;
     }
-    const bool changes = k.isPrint() || k.unicode() == kBackspaceChar || k.unicode() == kCutChar;
+    const bool changes =
+        k.isPrint() || k.unicode() == ControlChar::Backspace || k.unicode() == ControlChar::Cut;
     if (changes) {
         if (!canEdit() || !m_link->Edit()) {
             return;
@@ -220,9 +221,9 @@ void TDBGrid::typeIntoEditor(QChar k, QChar c, QKeyEvent* event) {
         m_editor->EditorKeyPress(event);
     } else if (k.isPrint()) {
         m_editor->insert(QString(k)); // the handler replaced the character
-    } else if (k.unicode() == kBackspaceChar) {
+    } else if (k.unicode() == ControlChar::Backspace) {
         m_editor->backspace();
-    } else if (k.unicode() == kCutChar) {
+    } else if (k.unicode() == ControlChar::Cut) {
         m_editor->cut();
     }
 }
@@ -231,11 +232,11 @@ void TDBGrid::enterKey() {
     if (!(m_options & TDBGridOption::AlwaysShowEditor)) {
         writeEditor();
     }
-    QChar k(kEnterChar);
+    QChar k(ControlChar::Enter);
     if (OnKeyPress) {
         OnKeyPress(*this, k);
     }
-    if (k.unicode() == kEnterChar && !(m_options & TDBGridOption::AlwaysShowEditor)) {
+    if (k.unicode() == ControlChar::Enter && !(m_options & TDBGridOption::AlwaysShowEditor)) {
         SetEditorMode(!m_editorMode);
     }
 }
