@@ -90,6 +90,16 @@ bool outsideInteger(long double whole) {
     return whole < std::numeric_limits<qint32>::min() || whole > std::numeric_limits<qint32>::max();
 }
 
+// What SetValue raises for a number the field cannot hold, and for a field that takes no number.
+template <class Number> ERangeError invalidNumber(Number number, const TField& field) {
+    return ERangeError(
+        QStringLiteral("%1 is not a valid value for field '%2'").arg(number).arg(field.FieldName()));
+}
+
+EConvertError noNumber(const TField& field) {
+    return EConvertError(QStringLiteral("Field '%1' cannot take a number").arg(field.FieldName()));
+}
+
 // SetValue with a whole number of any integer type.
 void setWholeNumber(TField& field, const QVariant& value) {
     switch (field.DataType()) {
@@ -100,15 +110,14 @@ void setWholeNumber(TField& field, const QVariant& value) {
         field.SetAsString(value.toString());
         return;
     case TFieldType::Date:
-        throw EConvertError(QStringLiteral("Field '%1' cannot take a number").arg(field.FieldName()));
+        throw noNumber(field);
     case TFieldType::Integer:
     case TFieldType::AutoInc:
         break;
     }
     const qlonglong number = value.toLongLong();
     if (outsideInteger(number)) {
-        throw ERangeError(
-            QStringLiteral("%1 is not a valid value for field '%2'").arg(number).arg(field.FieldName()));
+        throw invalidNumber(number, field);
     }
     field.SetAsInteger(qint32(number));
 }
@@ -119,8 +128,7 @@ void setRealNumber(TField& field, double number) {
     case TFieldType::Currency: {
         Currency amount;
         if (!currencyFromNumber(number, amount)) {
-            throw ERangeError(
-                QStringLiteral("%1 is not a valid value for field '%2'").arg(number).arg(field.FieldName()));
+            throw invalidNumber(number, field);
         }
         field.SetAsCurrency(amount);
         return;
@@ -129,15 +137,14 @@ void setRealNumber(TField& field, double number) {
         field.SetAsString(FormatGeneral(number));
         return;
     case TFieldType::Date:
-        throw EConvertError(QStringLiteral("Field '%1' cannot take a number").arg(field.FieldName()));
+        throw noNumber(field);
     case TFieldType::Integer:
     case TFieldType::AutoInc:
         break;
     }
     const double whole = std::round(number);
     if (outsideInteger(whole)) {
-        throw ERangeError(
-            QStringLiteral("%1 is not a valid value for field '%2'").arg(number).arg(field.FieldName()));
+        throw invalidNumber(number, field);
     }
     field.SetAsInteger(qint32(whole));
 }
