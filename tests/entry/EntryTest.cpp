@@ -5,6 +5,7 @@
 // it shows are real QMessageBox dialogs, found here as the active modal widget.
 #include "ModalScript.h"
 #include "ModuleLibrary.h"
+#include "fixtures/Keys.h"
 #include "fixtures/TestEnvironment.h"
 #include "pga_alimentatie.h"
 
@@ -40,29 +41,6 @@ struct Observed {
 QWidget* moduleControl(const char* name) {
     QWidget* window = ModalScript::ModuleWindow();
     return window != nullptr ? window->findChild<QWidget*>(QLatin1String(name)) : nullptr;
-}
-
-// Where a key the user presses goes: the focused control, or the window itself.
-QWidget* keyTarget() {
-    if (QWidget* focus = QApplication::focusWidget()) {
-        return focus;
-    }
-    return ModalScript::ModuleWindow();
-}
-
-void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    if (QWidget* target = keyTarget()) {
-        QTest::keyClick(target, key, modifiers);
-    }
-}
-
-// Types each character into whatever control has the focus by then, as the keyboard does.
-void typeText(const QString& text) {
-    for (const QChar c : text) {
-        if (QWidget* target = keyTarget()) {
-            QTest::keyClick(target, c.toLatin1());
-        }
-    }
 }
 
 bool focusInGrid() {
@@ -138,9 +116,10 @@ void changeLastLine(ModalScript& script, const QString& amount, const std::optio
         QStringLiteral("the grid has the focus"), [] { return focusInGrid(); },
         [amount] {
             for (int i = 0; i < 3; ++i) {
-                pressKey(Qt::Key_Right); // to the amount column, the last one
+                SendKey(Qt::Key_Right, Qt::NoModifier,
+                        ModalScript::ModuleWindow()); // to the amount column, the last one
             }
-            typeText(amount);
+            SendText(amount, ModalScript::ModuleWindow());
         });
     script.Then(
         QStringLiteral("the cell editor holds ") + amount,
@@ -159,9 +138,9 @@ void changeLastLine(ModalScript& script, const QString& amount, const std::optio
             return share != nullptr && QApplication::focusWidget() == share;
         },
         [share] {
-            pressKey(Qt::Key_End);
-            pressKey(Qt::Key_Home, Qt::ShiftModifier);
-            typeText(*share);
+            SendKey(Qt::Key_End, Qt::NoModifier, ModalScript::ModuleWindow());
+            SendKey(Qt::Key_Home, Qt::ShiftModifier, ModalScript::ModuleWindow());
+            SendText(*share, ModalScript::ModuleWindow());
         });
     script.Then(
         QStringLiteral("the share field holds ") + *share,
@@ -195,7 +174,7 @@ void closeWindow(ModalScript& script, CloseBy closeBy) {
     case CloseBy::F12:
         script.Then(
             QStringLiteral("F12"), [] { return ModalScript::ModuleWindow() != nullptr; },
-            [] { pressKey(Qt::Key_F12); });
+            [] { SendKey(Qt::Key_F12, Qt::NoModifier, ModalScript::ModuleWindow()); });
         break;
     case CloseBy::CloseBox:
         // What the window system delivers for a click on the close box: a close event the window's own
@@ -515,9 +494,9 @@ void EntryTest::aFailedCloseOffersToLeaveWithoutSaving() {
             return share != nullptr && QApplication::focusWidget() == share;
         },
         [] {
-            pressKey(Qt::Key_End);
-            pressKey(Qt::Key_Home, Qt::ShiftModifier);
-            typeText(QStringLiteral("40"));
+            SendKey(Qt::Key_End, Qt::NoModifier, ModalScript::ModuleWindow());
+            SendKey(Qt::Key_Home, Qt::ShiftModifier, ModalScript::ModuleWindow());
+            SendText(QStringLiteral("40"), ModalScript::ModuleWindow());
         });
     int closes = 0;
     script.Then(

@@ -1,7 +1,7 @@
 // The dataset state machine: the order of events for open, edit, append, post, cancel, delete and refresh;
 // how a pending row is finished; error actions; calculated fields; data links; the window of a large table.
-#include "DbTestEnv.h"
-#include "EventLog.h"
+#include "fixtures/DbTestEnv.h"
+#include "fixtures/EventLog.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Exception.h"

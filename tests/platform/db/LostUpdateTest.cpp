@@ -1,6 +1,6 @@
 // Rows changed or deleted by another connection after this dataset read them, and what another process sees
 // after save changes.
-#include "DbTestEnv.h"
+#include "fixtures/DbTestEnv.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"

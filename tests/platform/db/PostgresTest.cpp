@@ -1,7 +1,7 @@
 // What the engine does on a PostgreSQL server beyond what every engine test checks on both drivers: the
 // catalog's folded names, tables without a primary key, keys the server assigns, exact money, dates, the
 // row version that refuses a lost update between two users, and bounded lock waits.
-#include "DbTestEnv.h"
+#include "fixtures/DbTestEnv.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
