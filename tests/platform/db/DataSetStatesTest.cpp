@@ -14,6 +14,24 @@ QString nameOf(TDataSet& taxpayers) {
     return taxpayers.FieldByName(QStringLiteral("CORRESP_NAAM")).AsString();
 }
 
+// Three taxpayers, Een, Twee and Drie, and their table open on the second, the events of getting there
+// taken from the log.
+struct OnTheSecondOfThree {
+    OnTheSecondOfThree() {
+        env.CreateStandardTables();
+        env.AddTaxpayer(1, QStringLiteral("Een"));
+        env.AddTaxpayer(2, QStringLiteral("Twee"));
+        env.AddTaxpayer(3, QStringLiteral("Drie"));
+        table->Open();
+        table->Next();
+        log.Take();
+    }
+    DbTestEnv env;
+    std::unique_ptr<TTable> table = DbTestEnv::Taxpayers();
+    TDataSource source{nullptr, QStringLiteral("src")};
+    EventLog log{*table, source};
+};
+
 // A control's link that still holds a typed text until the dataset asks for it.
 class PendingTextLink : public TDataLink {
 public:
@@ -228,17 +246,10 @@ void DataSetStatesTest::cancelDiscards() {
 }
 
 void DataSetStatesTest::deleteRows() {
-    DbTestEnv env;
-    env.CreateStandardTables();
-    env.AddTaxpayer(1, QStringLiteral("Een"));
-    env.AddTaxpayer(2, QStringLiteral("Twee"));
-    env.AddTaxpayer(3, QStringLiteral("Drie"));
-    auto table = DbTestEnv::Taxpayers();
-    TDataSource source(nullptr, QStringLiteral("src"));
-    EventLog log(*table, source);
-    table->Open();
-    table->Next();
-    log.Take();
+    OnTheSecondOfThree taxpayers;
+    DbTestEnv& env = taxpayers.env;
+    auto& table = taxpayers.table;
+    EventLog& log = taxpayers.log;
 
     table->Delete();
     QCOMPARE(log.Take(), (QStringList{"AfterDelete", "AfterScroll"}));
@@ -467,17 +478,9 @@ void DataSetStatesTest::setKeyStateIsNotified() {
 }
 
 void DataSetStatesTest::displayRecordsForGrids() {
-    DbTestEnv env;
-    env.CreateStandardTables();
-    env.AddTaxpayer(1, QStringLiteral("Een"));
-    env.AddTaxpayer(2, QStringLiteral("Twee"));
-    env.AddTaxpayer(3, QStringLiteral("Drie"));
-    auto table = DbTestEnv::Taxpayers();
-    TDataSource source(nullptr, QStringLiteral("src"));
-    EventLog log(*table, source);
-    table->Open();
-    table->Next();
-    log.Take();
+    OnTheSecondOfThree taxpayers;
+    auto& table = taxpayers.table;
+    EventLog& log = taxpayers.log;
 
     auto shown = [&table] {
         QStringList names;

@@ -43,11 +43,7 @@ private:
 void PostgresTest::init() {
     QVERIFY2(DbTestEnv::OnPostgres(), "this test runs on PostgreSQL only (PGA_TEST_DRIVER=QPSQL)");
     m_env = std::make_unique<DbTestEnv>();
-    m_env->CreateStandardTables();
-    m_env->AddTaxpayer(1, QStringLiteral("Een"));
-    m_env->AddTaxpayer(2, QStringLiteral("Twee"));
-    m_env->AddLine(1, QStringLiteral("1"), 10, QStringLiteral("eerste"));
-    m_env->AddLine(1, QStringLiteral("2"), 20, QStringLiteral("tweede"));
+    m_env->CreateTwoTaxpayers();
 }
 
 void PostgresTest::cleanup() {
