@@ -188,7 +188,7 @@ void MenuKeysTest::menuBarAndBack() {
         QVERIFY(!grid().InplaceEditor()->text().isEmpty());
         QCOMPARE(grid().InplaceEditor()->selectedText(), grid().InplaceEditor()->text());
     }
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_4);
+    QVERIFY(SendKey(Qt::Key_4));
     QCOMPARE(grid().InplaceEditor()->text(), stored);
     PressKey(Qt::Key_Up);
     QCOMPARE(lines().State(), TDataSetState::Browse);
@@ -259,7 +259,7 @@ void MenuKeysTest::menuOpenedFromTheBar() {
         QCOMPARE(lines().State(), TDataSetState::Browse);
         QCOMPARE(lines().FieldByName(QStringLiteral("OMSCHRIJVING")).AsString(), lineBefore);
     }
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_3);
+    QVERIFY(SendKey(Qt::Key_3));
     QCOMPARE(grid().SelectedIndex(), 0);
     QCOMPARE(grid().InplaceEditor()->text(), QStringLiteral("3"));
     QVERIFY2(env().MessageBoxes().Boxes().isEmpty(), qPrintable(env().MessageBoxes().Texts().join('|')));
