@@ -14,16 +14,18 @@ QString nameOf(TDataSet& taxpayers) {
     return taxpayers.FieldByName(QStringLiteral("CORRESP_NAAM")).AsString();
 }
 
-// Three taxpayers, Een, Twee and Drie, and their table open on the second, the events of getting there
-// taken from the log.
-struct OnTheSecondOfThree {
-    OnTheSecondOfThree() {
+// Taxpayers 1, 2, ... with these names in a fresh engine world, their table open on the row given (from 0),
+// the events of getting there taken from the log.
+struct LoggedTaxpayers {
+    LoggedTaxpayers(const QStringList& names, int row) {
         env.CreateStandardTables();
-        env.AddTaxpayer(1, QStringLiteral("Een"));
-        env.AddTaxpayer(2, QStringLiteral("Twee"));
-        env.AddTaxpayer(3, QStringLiteral("Drie"));
+        for (int i = 0; i < names.size(); ++i) {
+            env.AddTaxpayer(i + 1, names.at(i));
+        }
         table->Open();
-        table->Next();
+        for (int i = 0; i < row; ++i) {
+            table->Next();
+        }
         log.Take();
     }
     DbTestEnv env;
@@ -100,14 +102,10 @@ void DataSetStatesTest::openAndClose() {
 }
 
 void DataSetStatesTest::editAndPost() {
-    DbTestEnv env;
-    env.CreateStandardTables();
-    env.AddTaxpayer(1, QStringLiteral("Jansen"));
-    auto table = DbTestEnv::Taxpayers();
-    TDataSource source(nullptr, QStringLiteral("src"));
-    EventLog log(*table, source);
-    table->Open();
-    log.Take();
+    LoggedTaxpayers jansen({QStringLiteral("Jansen")}, 0);
+    DbTestEnv& env = jansen.env;
+    auto& table = jansen.table;
+    EventLog& log = jansen.log;
 
     table->Edit();
     QCOMPARE(log.Take(), (QStringList{"state:Edit", "AfterEdit"}));
@@ -146,14 +144,10 @@ void DataSetStatesTest::editOnEmptyDataSetStartsInsert() {
 }
 
 void DataSetStatesTest::appendOrderAndUnmodifiedNewRow() {
-    DbTestEnv env;
-    env.CreateStandardTables();
-    env.AddTaxpayer(1, QStringLiteral("Jansen"));
-    auto table = DbTestEnv::Taxpayers();
-    TDataSource source(nullptr, QStringLiteral("src"));
-    EventLog log(*table, source);
-    table->Open();
-    log.Take();
+    LoggedTaxpayers jansen({QStringLiteral("Jansen")}, 0);
+    DbTestEnv& env = jansen.env;
+    auto& table = jansen.table;
+    EventLog& log = jansen.log;
 
     // The new-record event runs in insert state; what it writes does not make the row modified.
     table->OnNewRecord = [&log](TDataSet& d) {
@@ -217,14 +211,10 @@ void DataSetStatesTest::pendingRowIsFinished() {
 }
 
 void DataSetStatesTest::cancelDiscards() {
-    DbTestEnv env;
-    env.CreateStandardTables();
-    env.AddTaxpayer(1, QStringLiteral("Jansen"));
-    auto table = DbTestEnv::Taxpayers();
-    TDataSource source(nullptr, QStringLiteral("src"));
-    EventLog log(*table, source);
-    table->Open();
-    log.Take();
+    LoggedTaxpayers jansen({QStringLiteral("Jansen")}, 0);
+    DbTestEnv& env = jansen.env;
+    auto& table = jansen.table;
+    EventLog& log = jansen.log;
 
     table->Edit();
     table->FieldByName(QStringLiteral("CORRESP_NAAM")).SetAsString(QStringLiteral("Anders"));
@@ -246,7 +236,7 @@ void DataSetStatesTest::cancelDiscards() {
 }
 
 void DataSetStatesTest::deleteRows() {
-    OnTheSecondOfThree taxpayers;
+    LoggedTaxpayers taxpayers({QStringLiteral("Een"), QStringLiteral("Twee"), QStringLiteral("Drie")}, 1);
     DbTestEnv& env = taxpayers.env;
     auto& table = taxpayers.table;
     EventLog& log = taxpayers.log;
@@ -478,7 +468,7 @@ void DataSetStatesTest::setKeyStateIsNotified() {
 }
 
 void DataSetStatesTest::displayRecordsForGrids() {
-    OnTheSecondOfThree taxpayers;
+    LoggedTaxpayers taxpayers({QStringLiteral("Een"), QStringLiteral("Twee"), QStringLiteral("Drie")}, 1);
     auto& table = taxpayers.table;
     EventLog& log = taxpayers.log;
 
