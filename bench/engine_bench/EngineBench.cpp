@@ -111,21 +111,18 @@ void SetKeySearch(benchmark::State& state) {
     }
 }
 
-// Each measured five times; the ratio takes the medians, which other work on the machine disturbs least.
-BENCHMARK(OpenDetail)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("large")
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(SetKeySearch)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("large")
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+// Each on both databases and measured five times; the ratio takes the medians, which other work on the
+// machine disturbs least.
+void onBothScales(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Arg(0)
+        ->Arg(1)
+        ->ArgName("large")
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+}
+BENCHMARK(OpenDetail)->Apply(onBothScales);
+BENCHMARK(SetKeySearch)->Apply(onBothScales);
 
 // Keeps each benchmark's median time per iteration, for the ratio at the end.
 class RatioReporter : public benchmark::ConsoleReporter {

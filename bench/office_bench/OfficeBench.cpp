@@ -22,6 +22,7 @@
 // The last four lines are the figures: lost updates, hung calls (over 30 s), the per-user throughput
 // ratio (calls per second per worker, 50 workers over 1) and the postgres call ratio (median call on the
 // server over the same call on the SQLite file, one worker, the first call of each left out).
+#include "../common/Figures.h"
 #include "../common/LoadedModule.h"
 #include "hostdb/HostDatabase.h"
 #include "pga_alimentatie.h"
@@ -751,19 +752,6 @@ QByteArray serverAlias(const hostdb::ServerDatabase& server) {
            "\nUser=" + server.User.toUtf8() + "\n";
 }
 
-QByteArray fileAlias(const QString& folder) {
-    return "[VAQ09]\nDriver=QSQLITE\nPath=\"" + QFile::encodeName(folder) + "\"\nDatabase=VAQ09.sqlite\n";
-}
-
-template <typename Values> double medianOf(Values values) {
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 template <typename Values> double percentile(Values values, double p) {
     if (values.empty()) {
         return 0;
@@ -910,7 +898,7 @@ void printRound(const QString& label, const RoundFigures& f) {
         "%s, %d workers: %d calls in %.2f s, %.2f calls/s per worker; call median %.1f ms, p95 %.1f ms, "
         "max %.1f ms; %d posts acknowledged, %d refused (%d of those stored after all), %d not posted; "
         "%d windows needed a second F12; %d boxes; lost %d, hung %d\n",
-        qPrintable(label), f.Workers, f.Calls, f.WallSeconds, f.PerWorkerRate, medianOf(f.CallMs),
+        qPrintable(label), f.Workers, f.Calls, f.WallSeconds, f.PerWorkerRate, Median(f.CallMs),
         percentile(f.CallMs, 0.95),
         f.CallMs.empty() ? 0.0 : *std::max_element(f.CallMs.begin(), f.CallMs.end()), f.Acknowledged,
         f.Refused, f.RefusedButStored, f.Unposted, f.FailedCloses, f.Boxes, f.Lost, f.Hung);
@@ -986,7 +974,7 @@ int runBench(int calls) {
         qint64 base = kFirstTyped;
         rounds.emplace_back(QStringLiteral("sqlite"),
                             runRound(
-                                work.path(), QStringLiteral("sqlite"), fileAlias(sqliteFolder), 1,
+                                work.path(), QStringLiteral("sqlite"), FileAlias(sqliteFolder), 1,
                                 [] { return -1.0; }, calls, base, onFile));
         printRound(rounds.back().first, rounds.back().second);
         for (const int workers : kRounds) {
@@ -1021,7 +1009,7 @@ int runBench(int calls) {
         std::fprintf(stderr, "office_bench: %s\n", qPrintable(failure));
     }
     std::printf("median later call, 1 worker: postgres %.1f ms, sqlite %.1f ms\n",
-                medianOf(serverOne.LaterCallMs), medianOf(sqliteOne.LaterCallMs));
+                Median(serverOne.LaterCallMs), Median(sqliteOne.LaterCallMs));
     // Fifty windows and the server on one machine share its cores: their processor time per call bounds
     // what each worker can reach.
     if (serverFifty.Calls > 0 && serverFifty.WorkerCpuSeconds > 0) {
@@ -1037,8 +1025,7 @@ int runBench(int calls) {
     std::printf("lost updates: %d\n", lost);
     std::printf("hung calls: %d\n", hung);
     std::printf("per-user throughput ratio: %.3f\n", serverFifty.PerWorkerRate / serverOne.PerWorkerRate);
-    std::printf("postgres call ratio: %.3f\n",
-                medianOf(serverOne.LaterCallMs) / medianOf(sqliteOne.LaterCallMs));
+    std::printf("postgres call ratio: %.3f\n", Median(serverOne.LaterCallMs) / Median(sqliteOne.LaterCallMs));
     return failures.isEmpty() ? 0 : 1;
 }
 

@@ -1,5 +1,6 @@
 // The cost of recomputing one taxpayer's category totals: against one grouped aggregate over the same
 // lines (what the six statements cannot beat by much), and on a small against a large database.
+#include "../common/Figures.h"
 #include "data/CallContext.h"
 #include "data/DataModule.h"
 #include "hostdb/HostDatabase.h"
@@ -11,10 +12,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QTextStream>
-
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -26,11 +24,12 @@ class BenchDatabase {
 public:
     BenchDatabase(int taxpayers, int lines) : m_taxpayer(taxpayers / 2 + 1) {
         const QString file = m_dir.filePath(QStringLiteral("VAQ09.sqlite"));
-        hostdb::WithDatabaseFile(file, [&](QSqlDatabase& db) { hostdb::GenerateLarge(db, taxpayers, lines); });
+        hostdb::WithDatabaseFile(file,
+                                 [&](QSqlDatabase& db) { hostdb::GenerateLarge(db, taxpayers, lines); });
         m_aliases = m_dir.filePath(QStringLiteral("Aliases.ini"));
         QFile ini(m_aliases);
         if (ini.open(QIODevice::WriteOnly)) {
-            QTextStream(&ini) << "[VAQ09]\nDriver=QSQLITE\nPath=\"" << m_dir.path() << "\"\nDatabase=VAQ09.sqlite\n";
+            ini.write(FileAlias(m_dir.path()));
         }
     }
 

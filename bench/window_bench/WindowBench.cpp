@@ -22,6 +22,7 @@
 // The last six lines of the output are the figures: bare ratio (module over plain dialog, 10^3 lines),
 // scale ratio (module, 10^6 over 10^3), prepares per call (a later call), first call prepares, rss growth
 // MB (peak, 10^6 over 10^3) and leak MB per 100 calls.
+#include "../common/Figures.h"
 #include "../common/LoadedModule.h"
 #include "BareDialog.h"
 #include "hostdb/HostDatabase.h"
@@ -81,6 +82,17 @@ void* sqliteSymbol(const char* name) {
     return symbol;
 }
 
+using Sync = int (*)(int);
+
+// One sync to disk by the system's own function, counted and timed.
+int timedSync(Sync real, int fd) {
+    const long long start = nowNanoseconds();
+    const int result = real(fd);
+    ++g_syncs;
+    g_syncNanoseconds += nowNanoseconds() - start;
+    return result;
+}
+
 } // namespace
 
 extern "C" {
@@ -104,23 +116,13 @@ __attribute__((visibility("default"))) int sqlite3_step(sqlite3_stmt* statement)
 
 // The database's syncs to disk, counted and timed: their time depends on the disk, not on the program.
 __attribute__((visibility("default"))) int fdatasync(int fd) {
-    using Sync = int (*)(int);
     static const auto real = reinterpret_cast<Sync>(dlsym(RTLD_NEXT, "fdatasync"));
-    const long long start = nowNanoseconds();
-    const int result = real(fd);
-    ++g_syncs;
-    g_syncNanoseconds += nowNanoseconds() - start;
-    return result;
+    return timedSync(real, fd);
 }
 
 __attribute__((visibility("default"))) int fsync(int fd) {
-    using Sync = int (*)(int);
     static const auto real = reinterpret_cast<Sync>(dlsym(RTLD_NEXT, "fsync"));
-    const long long start = nowNanoseconds();
-    const int result = real(fd);
-    ++g_syncs;
-    g_syncNanoseconds += nowNanoseconds() - start;
-    return result;
+    return timedSync(real, fd);
 }
 }
 
@@ -158,21 +160,12 @@ struct ScaleFigures {
     QSize WindowSize;
 };
 
-template <typename Value> Value median(std::vector<Value> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    if (n == 0) {
-        return Value();
-    }
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 template <typename Member> auto medianOf(const std::vector<CallCost>& costs, Member member) {
     std::vector<std::remove_cvref_t<decltype(CallCost().*member)>> values;
     for (const CallCost& cost : costs) {
         values.push_back(cost.*member);
     }
-    return median(values);
+    return Median(values);
 }
 
 // The resident-memory figure of this process, in kB ("VmRSS" or "VmHWM").
@@ -435,8 +428,7 @@ std::map<QString, long> measureInChild(const QString& mode, const Scale& scale) 
 void writeAliases(const QString& file, const QString& folder) {
     QFile aliases(file);
     if (aliases.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        aliases.write(QByteArrayLiteral("[VAQ09]\nDriver=QSQLITE\nPath=\"") + QFile::encodeName(folder) +
-                      QByteArrayLiteral("\"\nDatabase=VAQ09.sqlite\n"));
+        aliases.write(FileAlias(folder));
     }
 }
 

@@ -14,10 +14,6 @@
 
 namespace {
 
-bool isEditing(const TDataSet& dataSet) {
-    return dataSet.State() == TDataSetState::Edit || dataSet.State() == TDataSetState::Insert;
-}
-
 // The data source of a control that is exactly a data-aware grid or edit field (no subclass). The grid's
 // cell editor is part of the grid: while the user types in a cell, the grid is what is committed.
 TDataSource* committableSource(QWidget* control) {
@@ -81,10 +77,10 @@ void CommitControlDataSet(QWidget* control, bool post, QString& name) {
         TDataSet& dataSet = *source->DataSet();
         // Edit on an empty dataset would start a row holding nothing but the master's ID and the
         // declarant code; there is nothing to commit there, so such a dataset is left alone.
-        if (!isEditing(dataSet) && dataSet.Active() && !dataSet.IsEmpty()) {
+        if (!IsEditing(dataSet.State()) && dataSet.Active() && !dataSet.IsEmpty()) {
             dataSet.Edit();
         }
-        if (isEditing(dataSet)) {
+        if (IsEditing(dataSet.State())) {
             if (post) {
                 dataSet.Post();
                 if (auto* table = qobject_cast<TTable*>(&dataSet)) {
@@ -118,7 +114,7 @@ void PostPendingTables() {
         return;
     }
     for (TTable* table : DataModule1->EditedTables()) {
-        if (isEditing(*table)) {
+        if (IsEditing(table->State())) {
             table->Post();
             table->FlushBuffers();
             table->Refresh();

@@ -85,40 +85,38 @@ __extension__ typedef __int128 Wide;
     }
     return qint64(quotient);
 }
+
+// A percentage in Currency's scaled units, in a type that holds 100 % less any share exactly.
+using ScaledShare = Wide;
+#else
+using ScaledShare = long double;
 #endif
 
-} // namespace
-
-// The argument of RoundUp is built in extended precision from the scaled integers, in a fixed order, so a
-// share with at most two decimals gives exact intermediates and a whole quotient is never pushed up.
-qint64 TaxpayerPart(Currency share, Currency total) {
-    const long double s = static_cast<long double>(share.Scaled());
+// The part of `total` that a percentage gives, rounded up to a whole amount. The argument of RoundUp is
+// built in extended precision from the scaled integers, in a fixed order, so a share with at most two
+// decimals gives exact intermediates and a whole quotient is never pushed up.
+qint64 partOf(ScaledShare share, Currency total) {
+    const long double s = static_cast<long double>(share);
     const long double t = static_cast<long double>(total.Scaled());
     if constexpr (std::numeric_limits<long double>::digits >= 64) {
-        return RoundUp((1000000.0L - s) / 100.0L * t / 100000000.0L);
+        return RoundUp(s / 100.0L * t / 100000000.0L);
     } else {
 #if defined(__SIZEOF_INT128__)
-        const Wide numerator = (Wide(1000000) - share.Scaled()) * Wide(total.Scaled());
-        return roundUpRatio(numerator, Wide(10000000000LL));
+        return roundUpRatio(share * Wide(total.Scaled()), Wide(10000000000LL));
 #else
-        return RoundUp((1000000.0L - s) / 100.0L * t / 100000000.0L);
+        return RoundUp(s / 100.0L * t / 100000000.0L);
 #endif
     }
 }
 
+} // namespace
+
+qint64 TaxpayerPart(Currency share, Currency total) {
+    return partOf(ScaledShare(1000000) - ScaledShare(share.Scaled()), total);
+}
+
 qint64 PartnerPart(Currency share, Currency total) {
-    const long double s = static_cast<long double>(share.Scaled());
-    const long double t = static_cast<long double>(total.Scaled());
-    if constexpr (std::numeric_limits<long double>::digits >= 64) {
-        return RoundUp(s / 100.0L * t / 100000000.0L);
-    } else {
-#if defined(__SIZEOF_INT128__)
-        const Wide numerator = Wide(share.Scaled()) * Wide(total.Scaled());
-        return roundUpRatio(numerator, Wide(10000000000LL));
-#else
-        return RoundUp(s / 100.0L * t / 100000000.0L);
-#endif
-    }
+    return partOf(ScaledShare(share.Scaled()), total);
 }
 
 QStringList TDataModule1::CategoryTotalStatements() {

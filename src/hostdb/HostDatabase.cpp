@@ -466,6 +466,27 @@ void seedRows(QSqlDatabase& db) {
     SchemaDialect::For(db).KeysGiven(db);
 }
 
+// Runs `work` on a connection of its own to the database that `setUp` names; `what` says in an error
+// which database did not open.
+void withConnection(const QString& driver, const QString& connection,
+                    const std::function<void(QSqlDatabase&)>& setUp, const QString& what,
+                    const std::function<void(QSqlDatabase&)>& work) {
+    try {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, connection);
+        setUp(db);
+        if (!db.open()) {
+            fail(what, db.lastError());
+        }
+        work(db);
+        db.close();
+    } catch (...) {
+        QSqlDatabase::removeDatabase(connection);
+        throw;
+    }
+    // Only now that no QSqlDatabase object of the connection is left.
+    QSqlDatabase::removeDatabase(connection);
+}
+
 } // namespace
 
 void SeedDemo(QSqlDatabase& db) {
@@ -570,22 +591,13 @@ void WithDatabaseFile(const QString& filePath, const std::function<void(QSqlData
     if (!QDir().mkpath(folder)) {
         throw EDatabaseError(QStringLiteral("Cannot create the folder %1").arg(folder));
     }
-    try {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    const auto setUp = [&filePath](QSqlDatabase& db) {
         db.setDatabaseName(filePath);
         // Another program (the module inside a host) may be writing the same file: wait for it a while.
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!db.open()) {
-            fail(QStringLiteral("Open %1").arg(filePath), db.lastError());
-        }
-        work(db);
-        db.close();
-    } catch (...) {
-        QSqlDatabase::removeDatabase(connection);
-        throw;
-    }
-    // Only now that no QSqlDatabase object of the connection is left.
-    QSqlDatabase::removeDatabase(connection);
+    };
+    withConnection(QStringLiteral("QSQLITE"), connection, setUp, QStringLiteral("Open %1").arg(filePath),
+                   work);
 }
 
 QString CreateDemoDatabaseFile(const QString& filePath) {
@@ -615,8 +627,7 @@ QString CreateDemoDatabaseFile(const QString& filePath) {
 void WithServerDatabase(const ServerDatabase& server, const std::function<void(QSqlDatabase&)>& work) {
     static QAtomicInt serial;
     const QString connection = QStringLiteral("pga_hostdb_server_%1").arg(serial.fetchAndAddRelaxed(1));
-    try {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+    const auto setUp = [&server](QSqlDatabase& db) {
         // Empty settings leave libpq's defaults (PGHOST, PGUSER, ...) in force; the password is libpq's.
         db.setHostName(server.Host);
         if (server.Port > 0) {
@@ -625,16 +636,9 @@ void WithServerDatabase(const ServerDatabase& server, const std::function<void(Q
         db.setDatabaseName(server.Database);
         db.setUserName(server.User);
         db.setConnectOptions(QStringLiteral("connect_timeout=10"));
-        if (!db.open()) {
-            fail(QStringLiteral("Open the database %1").arg(server.Database), db.lastError());
-        }
-        work(db);
-        db.close();
-    } catch (...) {
-        QSqlDatabase::removeDatabase(connection);
-        throw;
-    }
-    QSqlDatabase::removeDatabase(connection);
+    };
+    withConnection(QStringLiteral("QPSQL"), connection, setUp,
+                   QStringLiteral("Open the database %1").arg(server.Database), work);
 }
 
 bool CreateDemoServerDatabase(const ServerDatabase& server) {

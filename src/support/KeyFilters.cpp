@@ -1,11 +1,11 @@
 #include "support/KeyFilters.h"
 
+#include "platform/sys/ControlChars.h"
+
 namespace {
 
-constexpr char16_t Backspace = 8;
-
 bool isNumberKey(char16_t c) {
-    return c == Backspace || c == u'%' || c == u'\'' || c == u'-' || (c >= u'0' && c <= u'9');
+    return c == ControlChar::Backspace || c == u'%' || c == u'\'' || c == u'-' || (c >= u'0' && c <= u'9');
 }
 
 } // namespace

@@ -85,6 +85,27 @@ TDBEdit* makeEdit(QWidget* parent, const char* name, const QRect& geometry, TDat
     return edit;
 }
 
+// A page of the page control, in the font its controls take unless they have their own.
+QWidget* addPage(TPageControl* pages, const char* name, const QString& caption) {
+    auto* page = new QWidget;
+    page->setObjectName(QString::fromLatin1(name));
+    page->setFont(MakeFont(WindowFont::B));
+    pages->addTab(page, caption);
+    return page;
+}
+
+// The coloured, bevelled panel that holds a page's controls.
+TPanel* makePagePanel(QWidget* page, const char* name, const QRect& geometry, int bevels,
+                      const QColor& colour) {
+    auto* panel = new TPanel(page);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setGeometry(geometry);
+    panel->SetBevels(bevels);
+    panel->SetColor(colour);
+    panel->setFont(MakeFont(WindowFont::B));
+    return panel;
+}
+
 } // namespace
 
 TFrm_Hoofd::TFrm_Hoofd(QWidget* parent) : TForm(parent) {
@@ -235,19 +256,11 @@ void TFrm_Hoofd::composePaymentsPage() {
 void TFrm_Hoofd::composeGeneralPage() {
     TDataModule1* dm = DataModule1;
     TDataSource* source = dm ? dm->DtSrc_AlimentatieAlg : nullptr;
-    TbSht_Alg = new QWidget;
-    TbSht_Alg->setObjectName(QStringLiteral("TbSht_Alg"));
-    TbSht_Alg->setFont(MakeFont(WindowFont::B));
-    PageControl1->addTab(TbSht_Alg, QStringLiteral("Aandeel in %"));
+    TbSht_Alg = addPage(PageControl1, "TbSht_Alg", QStringLiteral("Aandeel in %"));
 
     StatusBar_Aandeel = makeStatusBar(TbSht_Alg, "StatusBar_Aandeel", {100, 200, 100, 50});
 
-    Panel_Alg = new TPanel(TbSht_Alg);
-    Panel_Alg->setObjectName(QStringLiteral("Panel_Alg"));
-    Panel_Alg->setGeometry(4, 2, 621, 323);
-    Panel_Alg->SetBevels(2);
-    Panel_Alg->SetColor(QColor(0x00, 0x65, 0x95));
-    Panel_Alg->setFont(MakeFont(WindowFont::B));
+    Panel_Alg = makePagePanel(TbSht_Alg, "Panel_Alg", QRect(4, 2, 621, 323), 2, QColor(0x00, 0x65, 0x95));
 
     Label3 = makeLabel(Panel_Alg, "Label3", 16, 24, QStringLiteral("Aandeel Partner   "));
     Label9 = makeLabel(
@@ -294,18 +307,11 @@ void TFrm_Hoofd::composeGeneralPage() {
 void TFrm_Hoofd::composeOverviewPage() {
     TDataModule1* dm = DataModule1;
     TDataSource* source = dm ? dm->DtSrc_Totalen : nullptr;
-    TbSht_Overzicht = new QWidget;
-    TbSht_Overzicht->setObjectName(QStringLiteral("TbSht_Overzicht"));
-    TbSht_Overzicht->setFont(MakeFont(WindowFont::B));
-    PageControl1->addTab(TbSht_Overzicht, QStringLiteral("Overzicht"));
+    TbSht_Overzicht = addPage(PageControl1, "TbSht_Overzicht", QStringLiteral("Overzicht"));
 
-    Panel_Overzicht = new TPanel(TbSht_Overzicht);
-    Panel_Overzicht->setObjectName(QStringLiteral("Panel_Overzicht"));
-    Panel_Overzicht->setGeometry(2, 20, 623, 345);
-    Panel_Overzicht->SetBevels(1);
     const QColor panelColour(0x00, 0x6A, 0x9D);
-    Panel_Overzicht->SetColor(panelColour);
-    Panel_Overzicht->setFont(MakeFont(WindowFont::B));
+    Panel_Overzicht =
+        makePagePanel(TbSht_Overzicht, "Panel_Overzicht", QRect(2, 20, 623, 345), 1, panelColour);
 
     Label4 = makeLabel(Panel_Overzicht, "Label4", 16, 16, QStringLiteral("Periodieke betalingen   "));
     Label5 = makeLabel(Panel_Overzicht, "Label5", 16, 44, QStringLiteral("Afkoopsom   "));

@@ -74,20 +74,15 @@ void TFrm_Hoofd::wireHandlers() {
         edit->OnEnter = [this](TDBEdit& e) { DBEdit1Enter(e); };
     }
 
-    const auto guardedClick = [this](QAbstractButton* button, void (TFrm_Hoofd::*handler)()) {
-        connect(button, &QAbstractButton::clicked, this,
-                [this, handler] { Guarded(this, [&] { (this->*handler)(); }); });
+    const auto guarded = [this](auto* sender, auto signal, void (TFrm_Hoofd::*handler)()) {
+        connect(sender, signal, this, [this, handler] { Guarded(this, [&] { (this->*handler)(); }); });
     };
-    guardedClick(SpeedButton1, &TFrm_Hoofd::SpeedButton1Click);
-    guardedClick(SpeedButton2, &TFrm_Hoofd::SpeedButton2Click);
-    guardedClick(SpeedButton3, &TFrm_Hoofd::SpeedButton3Click);
-    const auto guardedAction = [this](QAction* action, void (TFrm_Hoofd::*handler)()) {
-        connect(action, &QAction::triggered, this,
-                [this, handler] { Guarded(this, [&] { (this->*handler)(); }); });
-    };
-    guardedAction(Nieuw1, &TFrm_Hoofd::Nieuw1Click);
-    guardedAction(Afsluiten1, &TFrm_Hoofd::Afsluiten1Click);
-    guardedAction(Help1, &TFrm_Hoofd::Help1Click);
+    guarded(SpeedButton1, &QAbstractButton::clicked, &TFrm_Hoofd::SpeedButton1Click);
+    guarded(SpeedButton2, &QAbstractButton::clicked, &TFrm_Hoofd::SpeedButton2Click);
+    guarded(SpeedButton3, &QAbstractButton::clicked, &TFrm_Hoofd::SpeedButton3Click);
+    guarded(Nieuw1, &QAction::triggered, &TFrm_Hoofd::Nieuw1Click);
+    guarded(Afsluiten1, &QAction::triggered, &TFrm_Hoofd::Afsluiten1Click);
+    guarded(Help1, &QAction::triggered, &TFrm_Hoofd::Help1Click);
 }
 
 void TFrm_Hoofd::FormCreate(TForm&) {

@@ -2,6 +2,7 @@
 #include "data/DataModule.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
+#include "platform/sys/ControlChars.h"
 #include "platform/ui/DBGrid.h"
 #include "support/KeyFilters.h"
 #include "ui/Hoofd.h"
@@ -19,12 +20,6 @@ const QColor kOtherRows(0xFF, 0xFF, 0xFF);
 const QColor kCurrentRowText(0xFF, 0xFF, 0xFF);
 const QColor kNegativeAmount(0xFF, 0x00, 0x00);
 const QColor kEditorAfterKey(0xFF, 0xFF, 0x00);
-
-constexpr char16_t kBackspace = 8;
-
-bool isEditing(const TDataSet& dataSet) {
-    return dataSet.State() == TDataSetState::Edit || dataSet.State() == TDataSetState::Insert;
-}
 
 } // namespace
 
@@ -47,7 +42,7 @@ void TFrm_Hoofd::DBGrid_AlimentatieDrawColumnCell(TDBGrid& grid, const QRect& re
     }
 
     // The current row's colours tell whether its line is being edited.
-    const bool editing = isEditing(lines);
+    const bool editing = IsEditing(lines.State());
     const QColor rowColour = editing ? kEditRow : kBrowseRow;
     const QColor focusedColour = editing ? kEditFocusedCell : kBrowseFocusedCell;
     if (state & TGridDrawStateFlag::CurrentRow) {
@@ -87,7 +82,7 @@ void TFrm_Hoofd::DBGrid_AlimentatieKeyPress(TDBGrid& grid, QChar& key) {
     case 0:
         // The category: backspace and the digits 1 to 5 only.
         FilterNumberKey(key);
-        if (key.unicode() != kBackspace && (key < QLatin1Char('1') || key > QLatin1Char('5'))) {
+        if (key.unicode() != ControlChar::Backspace && (key < QLatin1Char('1') || key > QLatin1Char('5'))) {
             key = QChar(0);
         }
         break;

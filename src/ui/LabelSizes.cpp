@@ -1,12 +1,12 @@
 #include "ui/LabelSizes.h"
 
-#include <QCoreApplication>
+#include "ApplicationBound.h"
+
 #include <QFont>
 #include <QHash>
 #include <QLabel>
 #include <QMargins>
 #include <QTextDocument>
-#include <memory>
 
 namespace {
 
@@ -51,48 +51,24 @@ bool plainText(const QLabel& label) {
     }
 }
 
+// The module's labels are few and fixed; a stream of new texts starts over instead of growing.
+constexpr qsizetype kMostHints = 1024;
+
 // The hints measured so far; they go with the application object, whose fonts they were measured in.
-class Hints {
-public:
-    ~Hints() {
-        if (m_dropsAtApplicationEnd) {
-            qRemovePostRoutine(&Hints::drop);
-        }
+QSize measuredHint(const QLabel& label, const LabelKey& key) {
+    using Hints = QHash<LabelKey, QSize>;
+    Hints& hints = ApplicationBound<Hints>::Instance().Get([] { return Hints(); });
+    const auto it = hints.constFind(key);
+    if (it != hints.constEnd()) {
+        return *it;
     }
-    static Hints& Instance() {
-        static Hints hints;
-        return hints;
+    if (hints.size() >= kMostHints) {
+        hints.clear();
     }
-    QSize Get(const QLabel& label, const LabelKey& key) {
-        if (!m_dropsAtApplicationEnd) {
-            qAddPostRoutine(&Hints::drop);
-            m_dropsAtApplicationEnd = true;
-        }
-        const auto it = m_hints.constFind(key);
-        if (it != m_hints.constEnd()) {
-            return *it;
-        }
-        // The module's labels are few and fixed; a stream of new texts starts over instead of growing.
-        if (m_hints.size() >= kMostHints) {
-            m_hints.clear();
-        }
-        const QSize hint = label.sizeHint();
-        m_hints.insert(key, hint);
-        return hint;
-    }
-
-private:
-    static constexpr qsizetype kMostHints = 1024;
-
-    static void drop() {
-        Hints& hints = Instance();
-        hints.m_dropsAtApplicationEnd = false;
-        hints.m_hints = {};
-    }
-
-    QHash<LabelKey, QSize> m_hints;
-    bool m_dropsAtApplicationEnd = false;
-};
+    const QSize hint = label.sizeHint();
+    hints.insert(key, hint);
+    return hint;
+}
 
 } // namespace
 
@@ -112,5 +88,5 @@ QSize LabelSizeHint(const QLabel& label) {
                        int(label.layoutDirection()),
                        label.contentsMargins(),
                        label.minimumSize()};
-    return Hints::Instance().Get(label, key);
+    return measuredHint(label, key);
 }

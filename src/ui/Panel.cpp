@@ -37,25 +37,21 @@ void TPanel::paintEvent(QPaintEvent*) {
     const QColor light = Color().lighter(160);
     const QColor dark = Color().darker(180);
     QRect r = rect();
+    // One bevel, from the edge inwards: `topLeft` on the top and left edges, `bottomRight` on the others.
+    const auto bevel = [&](const QColor& topLeft, const QColor& bottomRight) {
+        for (int i = 0; i < m_bevelWidth; ++i) {
+            p.setPen(topLeft);
+            p.drawLine(r.topLeft(), r.topRight());
+            p.drawLine(r.topLeft(), r.bottomLeft());
+            p.setPen(bottomRight);
+            p.drawLine(r.bottomLeft(), r.bottomRight());
+            p.drawLine(r.topRight(), r.bottomRight());
+            r.adjust(1, 1, -1, -1);
+        }
+    };
     // Outer bevel lowered, inner raised.
-    for (int i = 0; i < m_bevelWidth; ++i) {
-        p.setPen(dark);
-        p.drawLine(r.topLeft(), r.topRight());
-        p.drawLine(r.topLeft(), r.bottomLeft());
-        p.setPen(light);
-        p.drawLine(r.bottomLeft(), r.bottomRight());
-        p.drawLine(r.topRight(), r.bottomRight());
-        r.adjust(1, 1, -1, -1);
-    }
-    for (int i = 0; i < m_bevelWidth; ++i) {
-        p.setPen(light);
-        p.drawLine(r.topLeft(), r.topRight());
-        p.drawLine(r.topLeft(), r.bottomLeft());
-        p.setPen(dark);
-        p.drawLine(r.bottomLeft(), r.bottomRight());
-        p.drawLine(r.topRight(), r.bottomRight());
-        r.adjust(1, 1, -1, -1);
-    }
+    bevel(dark, light);
+    bevel(light, dark);
     if (!m_caption.isEmpty()) {
         p.setPen(palette().color(QPalette::WindowText));
         p.setFont(font());

@@ -1,9 +1,9 @@
 #include "ui/WindowFonts.h"
 
-#include <QCoreApplication>
+#include "ApplicationBound.h"
+
 #include <QWidget>
 #include <array>
-#include <memory>
 
 namespace {
 
@@ -28,48 +28,20 @@ QFont designFont(WindowFont font) {
     return f;
 }
 
-// The six fonts, made once while the application object lives and shared by every control of every
-// window; they go with the application object.
-class SharedFonts {
-public:
-    ~SharedFonts() {
-        if (m_dropsAtApplicationEnd) {
-            qRemovePostRoutine(&SharedFonts::drop);
-        }
-    }
-    static SharedFonts& Instance() {
-        static SharedFonts fonts;
-        return fonts;
-    }
-    const QFont& Get(WindowFont font) {
-        if (!m_fonts) {
-            m_fonts = std::make_unique<std::array<QFont, 6>>();
-            for (int i = 0; i < 6; ++i) {
-                (*m_fonts)[size_t(i)] = designFont(WindowFont(i));
-            }
-            if (!m_dropsAtApplicationEnd) {
-                qAddPostRoutine(&SharedFonts::drop);
-                m_dropsAtApplicationEnd = true;
-            }
-        }
-        return (*m_fonts)[size_t(font)];
-    }
-
-private:
-    static void drop() {
-        SharedFonts& fonts = Instance();
-        fonts.m_dropsAtApplicationEnd = false;
-        fonts.m_fonts.reset();
-    }
-
-    std::unique_ptr<std::array<QFont, 6>> m_fonts;
-    bool m_dropsAtApplicationEnd = false;
-};
-
 } // namespace
 
+// The six fonts are made once and shared by every control of every window, while the application object
+// lives.
 QFont MakeFont(WindowFont font) {
-    return SharedFonts::Instance().Get(font);
+    using Fonts = std::array<QFont, 6>;
+    const Fonts& fonts = ApplicationBound<Fonts>::Instance().Get([] {
+        Fonts made;
+        for (int i = 0; i < 6; ++i) {
+            made[size_t(i)] = designFont(WindowFont(i));
+        }
+        return made;
+    });
+    return fonts[size_t(font)];
 }
 
 QColor FontColor(WindowFont font) {

@@ -34,14 +34,6 @@ bool TDataSet::Active() const {
     return m_impl->Active();
 }
 
-void TDataSet::SetActive(bool active) {
-    if (active) {
-        Open();
-    } else {
-        Close();
-    }
-}
-
 void TDataSet::Open() {
     m_impl->Open();
 }

@@ -7,10 +7,6 @@
 
 namespace {
 
-bool isEditing(TDataSetState state) {
-    return state == TDataSetState::Edit || state == TDataSetState::Insert;
-}
-
 // Puts a temporary state (and a target row) in place for the length of a scope, as the calculation event
 // needs; nothing is notified either way.
 class TemporaryState {
@@ -632,7 +628,7 @@ void TDataSet::Impl::withErrorHandler(const ErrorNotify& handler, Operation&& op
 
 void TDataSet::Impl::Edit() {
     CheckActive();
-    if (isEditing(m_state)) {
+    if (IsEditing(m_state)) {
         return;
     }
     if (m_rows.empty()) {
@@ -699,13 +695,13 @@ void TDataSet::Impl::Post() {
         endKeyEntry();
         return;
     }
-    if (!isEditing(m_state)) {
+    if (!IsEditing(m_state)) {
         return;
     }
     UpdateRecord();
     notifyCheckBrowseMode();
     fire(q.BeforePost);
-    if (!isEditing(m_state)) {
+    if (!IsEditing(m_state)) {
         return; // the event ended the edit itself
     }
     std::optional<TRecord> stored;
@@ -746,7 +742,7 @@ void TDataSet::Impl::Cancel() {
         endKeyEntry();
         return;
     }
-    if (!isEditing(m_state)) {
+    if (!IsEditing(m_state)) {
         return;
     }
     const bool inserting = m_state == TDataSetState::Insert;
@@ -861,7 +857,7 @@ void TDataSet::Impl::CheckBrowseMode() {
 }
 
 void TDataSet::Impl::UpdateRecord() {
-    if (isEditing(m_state) || m_state == TDataSetState::SetKey) {
+    if (IsEditing(m_state) || m_state == TDataSetState::SetKey) {
         notifyUpdateData();
     }
 }
@@ -946,8 +942,15 @@ void TDataSet::Impl::DetachSources() {
     }
 }
 
-std::vector<TDataSource*> TDataSet::Impl::sourcesSnapshot() const {
-    return m_sources;
+// Each notification walks a copy, since a handler may attach or detach sources; a source detached on the
+// way hears no more.
+void TDataSet::Impl::notifySources(const std::function<void(TDataSource&)>& notify) {
+    const std::vector<TDataSource*> sources = m_sources;
+    for (TDataSource* source : sources) {
+        if (std::find(m_sources.begin(), m_sources.end(), source) != m_sources.end()) {
+            notify(*source);
+        }
+    }
 }
 
 void TDataSet::Impl::setState(TDataSetState state) {
@@ -958,53 +961,28 @@ void TDataSet::Impl::setState(TDataSetState state) {
     notifyStateChange();
 }
 
-// Each notification walks a copy, since a handler may attach or detach sources.
 void TDataSet::Impl::notifyStateChange() {
-    for (TDataSource* source : sourcesSnapshot()) {
-        if (std::find(m_sources.begin(), m_sources.end(), source) != m_sources.end()) {
-            source->NotifyStateChange();
-        }
-    }
+    notifySources([](TDataSource& source) { source.NotifyStateChange(); });
 }
 
 void TDataSet::Impl::notifyDataSetChanged() {
-    for (TDataSource* source : sourcesSnapshot()) {
-        if (std::find(m_sources.begin(), m_sources.end(), source) != m_sources.end()) {
-            source->NotifyDataSetChanged();
-        }
-    }
+    notifySources([](TDataSource& source) { source.NotifyDataSetChanged(); });
 }
 
 void TDataSet::Impl::notifyScrolled(int distance) {
-    for (TDataSource* source : sourcesSnapshot()) {
-        if (std::find(m_sources.begin(), m_sources.end(), source) != m_sources.end()) {
-            source->NotifyScrolled(distance);
-        }
-    }
+    notifySources([distance](TDataSource& source) { source.NotifyScrolled(distance); });
 }
 
 void TDataSet::Impl::notifyRecordChanged(TField* field) {
-    for (TDataSource* source : sourcesSnapshot()) {
-        if (std::find(m_sources.begin(), m_sources.end(), source) != m_sources.end()) {
-            source->NotifyRecordChanged(field);
-        }
-    }
+    notifySources([field](TDataSource& source) { source.NotifyRecordChanged(field); });
 }
 
 void TDataSet::Impl::notifyCheckBrowseMode() {
-    for (TDataSource* source : sourcesSnapshot()) {
-        if (std::find(m_sources.begin(), m_sources.end(), source) != m_sources.end()) {
-            source->NotifyCheckBrowseMode();
-        }
-    }
+    notifySources([](TDataSource& source) { source.NotifyCheckBrowseMode(); });
 }
 
 void TDataSet::Impl::notifyUpdateData() {
-    for (TDataSource* source : sourcesSnapshot()) {
-        if (std::find(m_sources.begin(), m_sources.end(), source) != m_sources.end()) {
-            source->NotifyUpdateData();
-        }
-    }
+    notifySources([](TDataSource& source) { source.NotifyUpdateData(); });
 }
 
 void TDataSet::Impl::fire(const Notify& event) {

@@ -4,14 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-
-bool isEditing(TDataSetState state) {
-    return state == TDataSetState::Edit || state == TDataSetState::Insert;
-}
-
-} // namespace
-
 // ---- TDataLink ----
 
 TDataLink::TDataLink() = default;
@@ -55,7 +47,7 @@ bool TDataLink::Active() const {
 
 bool TDataLink::Editing() const {
     const TDataSet* dataSet = DataSet();
-    return dataSet != nullptr && isEditing(dataSet->State());
+    return dataSet != nullptr && IsEditing(dataSet->State());
 }
 
 bool TDataLink::Edit() {
@@ -106,8 +98,21 @@ TDataSetState TDataSource::State() const {
     return m_dataSet != nullptr ? m_dataSet->State() : TDataSetState::Inactive;
 }
 
-std::vector<TDataLink*> TDataSource::linksSnapshot() const {
-    return m_links;
+// Walks a copy, since a link's handler may attach or detach links; a link detached on the way hears no more.
+void TDataSource::notifyLinks(const std::function<void(TDataLink&)>& notify) {
+    const std::vector<TDataLink*> links = m_links;
+    for (TDataLink* link : links) {
+        if (hasLink(link)) {
+            notify(*link);
+        }
+    }
+}
+
+// The controls' change event, for an open dataset.
+void TDataSource::dataChanged(TField* field) {
+    if (OnDataChange && State() != TDataSetState::Inactive) {
+        OnDataChange(*this, field);
+    }
 }
 
 bool TDataSource::hasLink(TDataLink* link) const {
@@ -122,16 +127,12 @@ void TDataSource::NotifyStateChange() {
     const TDataSetState old = m_state;
     m_state = state;
     const bool activeChanged = (old == TDataSetState::Inactive) != (state == TDataSetState::Inactive);
-    const bool editingChanged = isEditing(old) != isEditing(state);
+    const bool editingChanged = IsEditing(old) != IsEditing(state);
     if (activeChanged) {
         NotifyActiveChanged();
     }
     if (editingChanged) {
-        for (TDataLink* link : linksSnapshot()) {
-            if (hasLink(link)) {
-                link->EditingChanged();
-            }
-        }
+        notifyLinks([](TDataLink& link) { link.EditingChanged(); });
     }
     if (OnStateChange) {
         OnStateChange(*this);
@@ -139,60 +140,30 @@ void TDataSource::NotifyStateChange() {
 }
 
 void TDataSource::NotifyActiveChanged() {
-    for (TDataLink* link : linksSnapshot()) {
-        if (hasLink(link)) {
-            link->ActiveChanged();
-        }
-    }
+    notifyLinks([](TDataLink& link) { link.ActiveChanged(); });
 }
 
 void TDataSource::NotifyDataSetChanged() {
-    for (TDataLink* link : linksSnapshot()) {
-        if (hasLink(link)) {
-            link->DataSetChanged();
-        }
-    }
-    if (OnDataChange && State() != TDataSetState::Inactive) {
-        OnDataChange(*this, nullptr);
-    }
+    notifyLinks([](TDataLink& link) { link.DataSetChanged(); });
+    dataChanged(nullptr);
 }
 
 void TDataSource::NotifyScrolled(int distance) {
-    for (TDataLink* link : linksSnapshot()) {
-        if (hasLink(link)) {
-            link->DataSetScrolled(distance);
-        }
-    }
-    if (OnDataChange && State() != TDataSetState::Inactive) {
-        OnDataChange(*this, nullptr);
-    }
+    notifyLinks([distance](TDataLink& link) { link.DataSetScrolled(distance); });
+    dataChanged(nullptr);
 }
 
 void TDataSource::NotifyRecordChanged(TField* field) {
-    for (TDataLink* link : linksSnapshot()) {
-        if (hasLink(link)) {
-            link->RecordChanged(field);
-        }
-    }
-    if (OnDataChange && State() != TDataSetState::Inactive) {
-        OnDataChange(*this, field);
-    }
+    notifyLinks([field](TDataLink& link) { link.RecordChanged(field); });
+    dataChanged(field);
 }
 
 void TDataSource::NotifyUpdateData() {
-    for (TDataLink* link : linksSnapshot()) {
-        if (hasLink(link)) {
-            link->UpdateData();
-        }
-    }
+    notifyLinks([](TDataLink& link) { link.UpdateData(); });
 }
 
 void TDataSource::NotifyCheckBrowseMode() {
-    for (TDataLink* link : linksSnapshot()) {
-        if (hasLink(link)) {
-            link->CheckBrowseMode();
-        }
-    }
+    notifyLinks([](TDataLink& link) { link.CheckBrowseMode(); });
 }
 
 void TDataSource::addLink(TDataLink* link) {

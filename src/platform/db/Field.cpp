@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 // How values are stored, whatever the database: integers as integers, alpha as text (null when empty),
 // money as floating point (as exact decimal text where the cursor's database has an exact type), dates as ISO
@@ -55,6 +56,97 @@ bool currencyFromNumber(long double number, Currency& out) {
     }
     out = Currency::FromScaled(static_cast<qint64>(scaled));
     return true;
+}
+
+// Text as a money amount: a number that fits the currency's range.
+std::optional<Currency> parseCurrency(const QString& text) {
+    long double number = 0;
+    Currency value;
+    if (!TryParseNumber(text, number) || !currencyFromNumber(number, value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+qint32 parseInteger(const QString& text) {
+    bool ok = false;
+    const qint32 value = text.trimmed().toInt(&ok);
+    if (!ok) {
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    }
+    return value;
+}
+
+QDate parseDate(const QString& text) {
+    QDate date;
+    if (!TryParseDate(text, date)) {
+        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
+    }
+    return date;
+}
+
+// A whole number an integer field cannot hold.
+bool outsideInteger(long double whole) {
+    return whole < std::numeric_limits<qint32>::min() || whole > std::numeric_limits<qint32>::max();
+}
+
+// What SetValue raises for a number the field cannot hold, and for a field that takes no number.
+template <class Number> ERangeError invalidNumber(Number number, const TField& field) {
+    return ERangeError(
+        QStringLiteral("%1 is not a valid value for field '%2'").arg(number).arg(field.FieldName()));
+}
+
+EConvertError noNumber(const TField& field) {
+    return EConvertError(QStringLiteral("Field '%1' cannot take a number").arg(field.FieldName()));
+}
+
+// SetValue with a whole number of any integer type.
+void setWholeNumber(TField& field, const QVariant& value) {
+    switch (field.DataType()) {
+    case TFieldType::Currency:
+        field.SetAsCurrency(Currency::FromWhole(value.toLongLong()));
+        return;
+    case TFieldType::String:
+        field.SetAsString(value.toString());
+        return;
+    case TFieldType::Date:
+        throw noNumber(field);
+    case TFieldType::Integer:
+    case TFieldType::AutoInc:
+        break;
+    }
+    const qlonglong number = value.toLongLong();
+    if (outsideInteger(number)) {
+        throw invalidNumber(number, field);
+    }
+    field.SetAsInteger(qint32(number));
+}
+
+// SetValue with a floating-point number.
+void setRealNumber(TField& field, double number) {
+    switch (field.DataType()) {
+    case TFieldType::Currency: {
+        Currency amount;
+        if (!currencyFromNumber(number, amount)) {
+            throw invalidNumber(number, field);
+        }
+        field.SetAsCurrency(amount);
+        return;
+    }
+    case TFieldType::String:
+        field.SetAsString(FormatGeneral(number));
+        return;
+    case TFieldType::Date:
+        throw noNumber(field);
+    case TFieldType::Integer:
+    case TFieldType::AutoInc:
+        break;
+    }
+    const double whole = std::round(number);
+    if (outsideInteger(whole)) {
+        throw invalidNumber(number, field);
+    }
+    field.SetAsInteger(qint32(whole));
 }
 
 } // namespace
@@ -128,15 +220,12 @@ Currency TField::AsCurrency() const {
         return Currency::FromWhole(stored.toLongLong());
     case TFieldType::Currency:
         return storedCurrency(stored);
-    case TFieldType::String: {
-        long double number = 0;
-        Currency value;
-        if (!TryParseNumber(stored.toString(), number) || !currencyFromNumber(number, value)) {
-            throw EConvertError(
-                QStringLiteral("'%1' is not a valid floating point value").arg(stored.toString()));
+    case TFieldType::String:
+        if (const std::optional<Currency> value = parseCurrency(stored.toString())) {
+            return *value;
         }
-        return value;
-    }
+        throw EConvertError(
+            QStringLiteral("'%1' is not a valid floating point value").arg(stored.toString()));
     case TFieldType::Date:
         break;
     }
@@ -154,20 +243,14 @@ qint32 TField::AsInteger() const {
         return qint32(stored.toLongLong());
     case TFieldType::Currency: {
         const long double whole = std::round(storedCurrency(stored).ToExtended());
-        if (whole < std::numeric_limits<qint32>::min() || whole > std::numeric_limits<qint32>::max()) {
+        if (outsideInteger(whole)) {
             throw ERangeError(
                 QStringLiteral("Value of field '%1' is out of the integer range").arg(m_fieldName));
         }
         return qint32(whole);
     }
-    case TFieldType::String: {
-        bool ok = false;
-        const qint32 value = stored.toString().trimmed().toInt(&ok);
-        if (!ok) {
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(stored.toString()));
-        }
-        return value;
-    }
+    case TFieldType::String:
+        return parseInteger(stored.toString());
     case TFieldType::Date:
         break;
     }
@@ -201,13 +284,8 @@ QDate TField::AsDate() const {
     switch (m_type) {
     case TFieldType::Date:
         return storedDate(stored);
-    case TFieldType::String: {
-        QDate date;
-        if (!TryParseDate(stored.toString(), date)) {
-            throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(stored.toString()));
-        }
-        return date;
-    }
+    case TFieldType::String:
+        return parseDate(stored.toString());
     default:
         break;
     }
@@ -215,6 +293,9 @@ QDate TField::AsDate() const {
 }
 
 QString TField::DisplayText() const {
+    if (m_displayFormat.isEmpty()) {
+        return AsString();
+    }
     const QVariant stored = m_dataSet.impl().Read(*this);
     if (stored.isNull()) {
         return QString();
@@ -222,15 +303,11 @@ QString TField::DisplayText() const {
     switch (m_type) {
     case TFieldType::Integer:
     case TFieldType::AutoInc:
-        return m_displayFormat.isEmpty() ? QString::number(stored.toLongLong())
-                                         : FormatFloat(m_displayFormat, stored.toLongLong());
-    case TFieldType::Currency: {
-        const long double value = storedCurrency(stored).ToExtended();
-        return m_displayFormat.isEmpty() ? FormatGeneral(value) : FormatFloat(m_displayFormat, value);
-    }
+        return FormatFloat(m_displayFormat, stored.toLongLong());
+    case TFieldType::Currency:
+        return FormatFloat(m_displayFormat, storedCurrency(stored).ToExtended());
     case TFieldType::Date:
-        return FormatDate(m_displayFormat.isEmpty() ? FormatSettings().ShortDateFormat : m_displayFormat,
-                          storedDate(stored));
+        return FormatDate(m_displayFormat, storedDate(stored));
     case TFieldType::String:
         return stored.toString();
     }
@@ -280,45 +357,12 @@ void TField::SetValue(const QVariant& value) {
     case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
-        if (m_type == TFieldType::Currency) {
-            SetAsCurrency(Currency::FromWhole(value.toLongLong()));
-        } else if (m_type == TFieldType::String) {
-            SetAsString(value.toString());
-        } else if (m_type == TFieldType::Date) {
-            throw EConvertError(QStringLiteral("Field '%1' cannot take a number").arg(m_fieldName));
-        } else {
-            const qlonglong number = value.toLongLong();
-            if (number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max()) {
-                throw ERangeError(
-                    QStringLiteral("%1 is not a valid value for field '%2'").arg(number).arg(m_fieldName));
-            }
-            SetAsInteger(qint32(number));
-        }
+        setWholeNumber(*this, value);
         return;
     case QMetaType::Double:
-    case QMetaType::Float: {
-        const double number = value.toDouble();
-        if (m_type == TFieldType::Currency) {
-            Currency amount;
-            if (!currencyFromNumber(number, amount)) {
-                throw ERangeError(
-                    QStringLiteral("%1 is not a valid value for field '%2'").arg(number).arg(m_fieldName));
-            }
-            SetAsCurrency(amount);
-        } else if (m_type == TFieldType::String) {
-            SetAsString(FormatGeneral(number));
-        } else if (m_type == TFieldType::Date) {
-            throw EConvertError(QStringLiteral("Field '%1' cannot take a number").arg(m_fieldName));
-        } else {
-            const double whole = std::round(number);
-            if (whole < std::numeric_limits<qint32>::min() || whole > std::numeric_limits<qint32>::max()) {
-                throw ERangeError(
-                    QStringLiteral("%1 is not a valid value for field '%2'").arg(number).arg(m_fieldName));
-            }
-            SetAsInteger(qint32(whole));
-        }
+    case QMetaType::Float:
+        setRealNumber(*this, value.toDouble());
         return;
-    }
     default:
         SetText(value.toString());
     }
@@ -332,7 +376,7 @@ void TField::SetAsCurrency(Currency value) {
     case TFieldType::Integer:
     case TFieldType::AutoInc: {
         const long double whole = std::round(value.ToExtended());
-        if (whole < std::numeric_limits<qint32>::min() || whole > std::numeric_limits<qint32>::max()) {
+        if (outsideInteger(whole)) {
             throw ERangeError(
                 QStringLiteral("Value is out of the integer range of field '%1'").arg(m_fieldName));
         }
@@ -408,33 +452,21 @@ void TField::SetText(const QString& text) {
     }
     switch (m_type) {
     case TFieldType::Integer:
-    case TFieldType::AutoInc: {
-        bool ok = false;
-        const qint32 value = text.trimmed().toInt(&ok);
-        if (!ok) {
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-        }
-        SetAsInteger(value);
+    case TFieldType::AutoInc:
+        SetAsInteger(parseInteger(text));
         return;
-    }
     case TFieldType::Currency: {
-        long double number = 0;
-        Currency value;
-        if (!TryParseNumber(text, number) || !currencyFromNumber(number, value)) {
+        const std::optional<Currency> value = parseCurrency(text);
+        if (!value) {
             throw EDatabaseError(
                 QStringLiteral("'%1' is not a valid value for field '%2'").arg(text, m_fieldName));
         }
-        SetAsCurrency(value);
+        SetAsCurrency(*value);
         return;
     }
-    case TFieldType::Date: {
-        QDate date;
-        if (!TryParseDate(text, date)) {
-            throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
-        }
-        SetAsDate(date);
+    case TFieldType::Date:
+        SetAsDate(parseDate(text));
         return;
-    }
     case TFieldType::String:
         break;
     }

@@ -62,8 +62,15 @@ void PostgresDialect::Configure(QSqlDatabase& db) const {
         !setup.exec(QStringLiteral("SET DateStyle = ISO"))) {
         ThrowDriverError(context, setup.lastError());
     }
+    // Read-only: the server or the database takes no writes, or this login may change none of the
+    // schema's tables (a login given read access only).
     m_readOnly =
-        scalar(db, QStringLiteral("SELECT current_setting('transaction_read_only') = 'on'"), {}, context)
+        scalar(db,
+               QStringLiteral("SELECT current_setting('transaction_read_only') = 'on' OR NOT EXISTS ("
+                              "SELECT 1 FROM pg_catalog.pg_class c WHERE c.relkind = 'r' AND "
+                              "c.relnamespace = current_schema()::regnamespace AND "
+                              "has_table_privilege(c.oid, 'INSERT, UPDATE, DELETE'))"),
+               {}, context)
             .toBool();
 }
 

@@ -99,15 +99,6 @@ QStringList TableCursor::resolveIndex(QSqlDatabase& db, const SqlDialect& d, con
                          QStringLiteral("Index '%1' not found for table '%2'").arg(logical, table));
 }
 
-int TableCursor::slotForColumn(const QString& column) const {
-    for (size_t i = 0; i < m_slots.size(); ++i) {
-        if (!m_slots[i].Column.isEmpty() && m_slots[i].Column.compare(column, Qt::CaseInsensitive) == 0) {
-            return int(i);
-        }
-    }
-    return -1;
-}
-
 QString TableCursor::layoutSignature() const {
     QString signature = m_table.DatabaseName().toUpper() + QLatin1Char('|') + m_table.TableName() +
                         QLatin1Char('|') + m_table.IndexName();
@@ -120,6 +111,47 @@ QString TableCursor::layoutSignature() const {
     }
     return signature;
 }
+
+// What the catalog says of the table, asked once per layout.
+struct TableCursor::Catalog {
+    QString Physical;
+    QStringList Columns;
+    std::vector<SqlDialect::IdentityPart> Identity;
+    QStringList IndexFields;
+    QStringList NotNull;
+
+    bool Nullable(const QString& column) const {
+        return !column.isEmpty() && !NotNull.contains(column, Qt::CaseInsensitive);
+    }
+};
+
+// The slots of a layout being resolved, and what each kind of slot is for.
+struct TableCursor::Layout {
+    std::vector<Slot> Slots;
+    QHash<const TField*, int> FieldSlots;
+    std::vector<int> Writable;
+    std::vector<int> IdentitySlots;
+    std::vector<int> IndexSlots;
+    int VersionSlot = -1;
+
+    int Find(const QString& column) const {
+        for (size_t i = 0; i < Slots.size(); ++i) {
+            if (!Slots[i].Column.isEmpty() && Slots[i].Column.compare(column, Qt::CaseInsensitive) == 0) {
+                return int(i);
+            }
+        }
+        return -1;
+    }
+    int Add(Slot slot) {
+        Slots.push_back(std::move(slot));
+        return int(Slots.size()) - 1;
+    }
+    // The slot already reading the column, else a new one.
+    int FindOrAdd(Slot slot) {
+        const int found = Find(slot.Column);
+        return found >= 0 ? found : Add(std::move(slot));
+    }
+};
 
 void TableCursor::Open() {
     Close();
@@ -135,15 +167,25 @@ void TableCursor::Open() {
     if (!m_physical.isEmpty() && signature == m_layoutSignature && stamp == m_layoutStamp &&
         generation == m_layoutGeneration) {
         m_open = true;
-        try {
-            m_range = masterValues();
-        } catch (...) {
-            Close();
-            throw;
-        }
+        takeMasterRange();
         return;
     }
     m_physical.clear();
+    const Catalog catalog = readCatalog(db, d, logical);
+    Layout layout;
+    addFieldSlots(layout, catalog, db, d);
+    addKeySlots(layout, catalog, d);
+    addCheckSlots(layout, d);
+    adoptLayout(std::move(layout), catalog.Physical, d);
+    m_layoutSignature = signature;
+    m_layoutStamp = stamp;
+    m_layoutGeneration = generation;
+    m_open = true;
+    takeMasterRange();
+}
+
+TableCursor::Catalog TableCursor::readCatalog(QSqlDatabase& db, const SqlDialect& d,
+                                              const QString& logical) const {
     const std::optional<QString> physical = d.FindTable(db, logical);
     if (!physical) {
         throw EDatabaseError(
@@ -152,130 +194,123 @@ void TableCursor::Open() {
                 .arg(m_table.TableName(), m_table.DatabaseName()) +
             driverComplaint(db, QLatin1String("SELECT * FROM ") + d.QuoteIdentifier(logical)));
     }
-    const QStringList columns = d.Columns(db, *physical);
-    const std::vector<SqlDialect::IdentityPart> identity = d.RowIdentity(db, *physical);
-    const QStringList indexFields = resolveIndex(db, d, *physical);
-    const QStringList notNull = d.NotNullColumns(db, *physical);
-    auto nullable = [&notNull](const QString& column) {
-        return !column.isEmpty() && !notNull.contains(column, Qt::CaseInsensitive);
-    };
+    Catalog catalog;
+    catalog.Physical = *physical;
+    catalog.Columns = d.Columns(db, *physical);
+    catalog.Identity = d.RowIdentity(db, *physical);
+    catalog.IndexFields = resolveIndex(db, d, *physical);
+    catalog.NotNull = d.NotNullColumns(db, *physical);
+    return catalog;
+}
 
-    std::vector<Slot> layout;
-    QHash<const TField*, int> fieldSlots;
-    std::vector<int> writable;
-    auto findSlot = [&layout](const QString& column) {
-        for (size_t i = 0; i < layout.size(); ++i) {
-            if (!layout[i].Column.isEmpty() && layout[i].Column.compare(column, Qt::CaseInsensitive) == 0) {
-                return int(i);
-            }
-        }
-        return -1;
-    };
+// A slot for every stored field, shared by fields of the same column; a field the table lacks fails the
+// open, with the driver's words for it.
+void TableCursor::addFieldSlots(Layout& layout, const Catalog& catalog, QSqlDatabase& db,
+                                const SqlDialect& d) const {
     for (const auto& field : m_table.Fields()) {
         if (field->Calculated()) {
             continue;
         }
-        const auto column = std::find_if(columns.begin(), columns.end(), [&](const QString& c) {
-            return c.compare(field->FieldName(), Qt::CaseInsensitive) == 0;
-        });
-        if (column == columns.end()) {
+        const auto column =
+            std::find_if(catalog.Columns.begin(), catalog.Columns.end(), [&](const QString& c) {
+                return c.compare(field->FieldName(), Qt::CaseInsensitive) == 0;
+            });
+        if (column == catalog.Columns.end()) {
             // A quoted unknown name would pass for a text in some products: ask with the bare name.
             const QString complaint =
                 isPlainIdentifier(field->FieldName())
                     ? driverComplaint(db, QLatin1String("SELECT ") + field->FieldName() +
-                                              QLatin1String(" FROM ") + d.QuoteIdentifier(*physical))
+                                              QLatin1String(" FROM ") + d.QuoteIdentifier(catalog.Physical))
                     : QString();
-            throw EDatabaseError(
-                m_table.impl().Prefix() +
-                QStringLiteral("Field '%1' not found in table '%2'").arg(field->FieldName(), *physical) +
-                complaint);
+            throw EDatabaseError(m_table.impl().Prefix() +
+                                 QStringLiteral("Field '%1' not found in table '%2'")
+                                     .arg(field->FieldName(), catalog.Physical) +
+                                 complaint);
         }
-        int slot = findSlot(*column);
+        int slot = layout.Find(*column);
         if (slot < 0) {
-            slot = int(layout.size());
-            layout.push_back(Slot{*column, d.QuoteIdentifier(*column), nullable(*column)});
+            slot = layout.Add(Slot{*column, d.QuoteIdentifier(*column), catalog.Nullable(*column)});
             if (field->DataType() != TFieldType::AutoInc) {
-                writable.push_back(slot);
+                layout.Writable.push_back(slot);
             }
         }
-        fieldSlots.insert(field.get(), slot);
+        layout.FieldSlots.insert(field.get(), slot);
     }
-    std::vector<int> identitySlots;
-    for (const SqlDialect::IdentityPart& part : identity) {
-        int slot = part.Column.isEmpty() ? -1 : findSlot(part.Column);
-        if (slot < 0) {
-            slot = int(layout.size());
-            layout.push_back(Slot{part.Column, part.Expression, nullable(part.Column)});
-        }
-        identitySlots.push_back(slot);
+}
+
+// The row identity's and the index's columns, and the order they make: the index first, then what the
+// identity adds to make it total.
+void TableCursor::addKeySlots(Layout& layout, const Catalog& catalog, const SqlDialect& d) const {
+    for (const SqlDialect::IdentityPart& part : catalog.Identity) {
+        layout.IdentitySlots.push_back(
+            layout.FindOrAdd(Slot{part.Column, part.Expression, catalog.Nullable(part.Column)}));
     }
-    std::vector<int> indexSlots;
-    for (const QString& column : indexFields) {
-        int slot = findSlot(column);
-        if (slot < 0) {
-            slot = int(layout.size());
-            layout.push_back(Slot{column, d.QuoteIdentifier(column), nullable(column)});
-        }
-        indexSlots.push_back(slot);
+    for (const QString& column : catalog.IndexFields) {
+        layout.IndexSlots.push_back(
+            layout.FindOrAdd(Slot{column, d.QuoteIdentifier(column), catalog.Nullable(column)}));
     }
-    // Columns read as text also bring their stored form, which the lost-update check compares.
+}
+
+// What the lost-update check compares: the stored form of columns read as text, or the row's version.
+void TableCursor::addCheckSlots(Layout& layout, const SqlDialect& d) const {
     for (const auto& field : m_table.Fields()) {
         if (field->Calculated() ||
             (field->DataType() != TFieldType::String && field->DataType() != TFieldType::Date)) {
             continue;
         }
-        const int slot = fieldSlots.value(field.get(), -1);
-        if (slot < 0 || layout[size_t(slot)].Check >= 0) {
+        const int slot = layout.FieldSlots.value(field.get(), -1);
+        if (slot < 0 || layout.Slots[size_t(slot)].Check >= 0) {
             continue;
         }
-        const QString stored = d.StoredForm(layout[size_t(slot)].Expression);
+        const QString stored = d.StoredForm(layout.Slots[size_t(slot)].Expression);
         if (!stored.isEmpty()) {
-            layout[size_t(slot)].Check = int(layout.size());
-            layout.push_back(Slot{QString(), stored, true});
+            const int check = layout.Add(Slot{QString(), stored, true});
+            layout.Slots[size_t(slot)].Check = check;
         }
     }
     // Where the database versions its rows, the version alone tells whether a row changed since it was
     // read: no column needs comparing.
-    int versionSlot = -1;
     if (const QString version = d.RowVersion(); !version.isEmpty()) {
-        versionSlot = int(layout.size());
-        layout.push_back(Slot{QString(), version, true});
+        layout.VersionSlot = layout.Add(Slot{QString(), version, true});
     }
-    std::vector<int> orderSlots = indexSlots;
-    for (const int slot : identitySlots) {
+}
+
+// Takes the resolved layout over, with the statements' parts it makes.
+void TableCursor::adoptLayout(Layout layout, const QString& physical, const SqlDialect& d) {
+    std::vector<int> orderSlots = layout.IndexSlots;
+    for (const int slot : layout.IdentitySlots) {
         if (std::find(orderSlots.begin(), orderSlots.end(), slot) == orderSlots.end()) {
             orderSlots.push_back(slot);
         }
     }
-
     QStringList expressions;
-    for (const Slot& slot : layout) {
+    for (const Slot& slot : layout.Slots) {
         expressions << slot.Expression;
     }
     QStringList asc;
     QStringList desc;
     for (const int slot : orderSlots) {
-        asc << d.OrderTerm(layout[size_t(slot)].Expression, false);
-        desc << d.OrderTerm(layout[size_t(slot)].Expression, true);
+        asc << d.OrderTerm(layout.Slots[size_t(slot)].Expression, false);
+        desc << d.OrderTerm(layout.Slots[size_t(slot)].Expression, true);
     }
 
-    m_physical = *physical;
-    m_slots = std::move(layout);
-    m_fieldSlots = std::move(fieldSlots);
-    m_writable = std::move(writable);
-    m_identitySlots = std::move(identitySlots);
-    m_versionSlot = versionSlot;
+    m_physical = physical;
+    m_slots = std::move(layout.Slots);
+    m_fieldSlots = std::move(layout.FieldSlots);
+    m_writable = std::move(layout.Writable);
+    m_identitySlots = std::move(layout.IdentitySlots);
+    m_versionSlot = layout.VersionSlot;
     m_decimalMoney = d.DecimalMoney();
-    m_indexSlots = std::move(indexSlots);
+    m_indexSlots = std::move(layout.IndexSlots);
     m_orderSlots = std::move(orderSlots);
     m_select = QLatin1String("SELECT ") + expressions.join(QLatin1String(", ")) + QLatin1String(" FROM ") +
                d.QuoteIdentifier(m_physical);
     m_orderAsc = QLatin1String(" ORDER BY ") + asc.join(QLatin1String(", "));
     m_orderDesc = QLatin1String(" ORDER BY ") + desc.join(QLatin1String(", "));
-    m_layoutSignature = signature;
-    m_layoutStamp = stamp;
-    m_layoutGeneration = generation;
-    m_open = true;
+}
+
+// The master's values bound the rows from the open on; reading them may fail, and the cursor is closed again.
+void TableCursor::takeMasterRange() {
     try {
         m_range = masterValues();
     } catch (...) {

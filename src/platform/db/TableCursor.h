@@ -84,8 +84,17 @@ private:
     const SqlDialect& dialect() const;
     QString context(const QString& what) const;
     QStringList resolveIndex(QSqlDatabase& db, const SqlDialect& dialect, const QString& table) const;
-    int slotForColumn(const QString& column) const;
     QString layoutSignature() const;
+
+    // The steps of an open that resolves the layout anew.
+    struct Catalog;
+    struct Layout;
+    Catalog readCatalog(QSqlDatabase& db, const SqlDialect& d, const QString& logical) const;
+    void addFieldSlots(Layout& layout, const Catalog& catalog, QSqlDatabase& db, const SqlDialect& d) const;
+    void addKeySlots(Layout& layout, const Catalog& catalog, const SqlDialect& d) const;
+    void addCheckSlots(Layout& layout, const SqlDialect& d) const;
+    void adoptLayout(Layout layout, const QString& physical, const SqlDialect& d);
+    void takeMasterRange();
 
     void masterChanged(bool force);
     void masterLeaving();

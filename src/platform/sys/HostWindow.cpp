@@ -38,53 +38,49 @@ QWindow* qtWindowOf(quintptr handle) {
     return nullptr;
 }
 
-} // namespace
-
-bool HideHostWindow(quintptr handle) {
+// Hiding and restoring take the same way to the window: a Qt widget, else a Qt window, else (on Windows)
+// a native window of another toolkit.
+bool switchHostWindow(quintptr handle, bool show) {
     if (handle == 0) {
         return false;
     }
     if (QWidget* widget = qtWidgetOf(handle)) {
-        widget->hide();
+        if (show) {
+            // A window shown again without a position of its own is placed anew by a window manager;
+            // asking for the place it had brings the host back where it was.
+            if (QWindow* window = widget->windowHandle()) {
+                window->setPosition(widget->geometry().topLeft());
+            }
+            widget->showNormal();
+        } else {
+            widget->hide();
+        }
         return true;
     }
     if (QWindow* window = qtWindowOf(handle)) {
-        window->hide();
+        if (show) {
+            window->showNormal();
+        } else {
+            window->hide();
+        }
         return true;
     }
 #ifdef Q_OS_WIN
     const HWND hwnd = reinterpret_cast<HWND>(handle);
     if (IsWindow(hwnd)) {
-        ShowWindow(hwnd, SW_HIDE);
+        ShowWindow(hwnd, show ? SW_RESTORE : SW_HIDE);
         return true;
     }
 #endif
     return false;
 }
 
+} // namespace
+
+bool HideHostWindow(quintptr handle) {
+    return switchHostWindow(handle, false);
+}
+
 bool RestoreHostWindow(quintptr handle) {
-    if (handle == 0) {
-        return false;
-    }
-    if (QWidget* widget = qtWidgetOf(handle)) {
-        // A window shown again without a position of its own is placed anew by a window manager; asking
-        // for the place it had brings the host back where it was.
-        if (QWindow* window = widget->windowHandle()) {
-            window->setPosition(widget->geometry().topLeft());
-        }
-        widget->showNormal();
-        return true;
-    }
-    if (QWindow* window = qtWindowOf(handle)) {
-        window->showNormal();
-        return true;
-    }
-#ifdef Q_OS_WIN
-    const HWND hwnd = reinterpret_cast<HWND>(handle);
-    if (IsWindow(hwnd)) {
-        ShowWindow(hwnd, SW_RESTORE);
-        return true;
-    }
-#endif
-    return false;
+    return switchHostWindow(handle, true);
 }

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -49,9 +50,7 @@ QSize PrimaryScreenSize() {
 }
 
 std::optional<QSize> SetScreenSizeOverride(std::optional<QSize> size) {
-    std::optional<QSize> previous = fixedSize();
-    fixedSize() = size;
-    return previous;
+    return std::exchange(fixedSize(), size);
 }
 
 QRect PrimaryScreenAvailableArea() {
@@ -66,9 +65,7 @@ QRect PrimaryScreenAvailableArea() {
 }
 
 std::optional<QRect> SetAvailableAreaOverride(std::optional<QRect> area) {
-    std::optional<QRect> previous = fixedArea();
-    fixedArea() = area;
-    return previous;
+    return std::exchange(fixedArea(), area);
 }
 
 QRect FitIntoArea(const QRect& frame, const QRect& area, const QSize& smallest) {

@@ -30,11 +30,6 @@ int TAdvStatusBar::AddPanel(int width, TStatusPanelStyle style) {
     return PanelCount() - 1;
 }
 
-void TAdvStatusBar::ClearPanels() {
-    m_panels.clear();
-    update();
-}
-
 void TAdvStatusBar::checkIndex(int index) const {
     if (index < 0 || index >= PanelCount()) {
         throw ERangeError(QStringLiteral("List index out of bounds (%1)").arg(index));
@@ -70,11 +65,6 @@ void TAdvStatusBar::SetPanelStyle(int index, TStatusPanelStyle style) {
         panel.Style = style;
         update();
     }
-}
-
-void TAdvStatusBar::SetPanelAlignment(int index, Qt::Alignment alignment) {
-    panelAt(index).Alignment = alignment;
-    update();
 }
 
 QRect TAdvStatusBar::PanelRect(int index) const {

@@ -105,16 +105,8 @@ void TColumn::SetFontColor(const QColor& color) {
 }
 
 QString TColumn::TitleCaption() const {
-    if (m_titleCaption) {
-        return *m_titleCaption;
-    }
     const TField* field = Field();
     return field != nullptr ? field->FieldName() : m_fieldName;
-}
-
-void TColumn::SetTitleCaption(const QString& caption) {
-    m_titleCaption = caption;
-    changed(false);
 }
 
 void TColumn::SetTitleAlignment(Qt::Alignment alignment) {

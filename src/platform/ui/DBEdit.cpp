@@ -1,5 +1,6 @@
 #include "platform/ui/DBEdit.h"
 
+#include "DataControl.h"
 #include "KeyChar.h"
 #include "platform/db/Field.h"
 #include "platform/sys/Exception.h"
@@ -13,23 +14,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <utility>
-
-namespace {
-
-constexpr char16_t kBackspace = 8;
-constexpr char16_t kEscape = 27;
-constexpr char16_t kCopy = 3;
-constexpr char16_t kPaste = 22;
-constexpr char16_t kCut = 24;
-constexpr char16_t kUndo = 26;
-
-// Focus that leaves or arrives because another window took or gave back the activation is no exit or
-// entry of the field: the field keeps the focus within its window.
-bool windowSwitch(const QFocusEvent* event) {
-    return event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
-}
-
-} // namespace
 
 TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
     m_link.OnDataChange = [this] { showField(); };
@@ -64,23 +48,19 @@ void TDBEdit::updateReadOnly() {
 }
 
 QColor TDBEdit::Color() const {
-    return palette().color(QPalette::Base);
+    return RoleColor(*this, QPalette::Base);
 }
 
 void TDBEdit::SetColor(const QColor& color) {
-    QPalette p = palette();
-    p.setColor(QPalette::Base, color);
-    setPalette(p);
+    SetRoleColor(*this, QPalette::Base, color);
 }
 
 QColor TDBEdit::FontColor() const {
-    return palette().color(QPalette::Text);
+    return RoleColor(*this, QPalette::Text);
 }
 
 void TDBEdit::SetFontColor(const QColor& color) {
-    QPalette p = palette();
-    p.setColor(QPalette::Text, color);
-    setPalette(p);
+    SetRoleColor(*this, QPalette::Text, color);
 }
 
 void TDBEdit::showField() {
@@ -116,14 +96,19 @@ void TDBEdit::showField() {
     }
     // Unchanged text keeps the caret and the selection (entering edit state re-shows the field).
     if (text != this->text()) {
-        m_showing = true;
-        setText(text);
-        m_showing = false;
+        showText(text);
         if (m_focused && !m_mask.IsEmpty()) {
             setCursorPosition(0);
         }
     }
     updateReadOnly();
+}
+
+// Sets the text the field shows, which is no edit of the user's.
+void TDBEdit::showText(const QString& text) {
+    m_showing = true;
+    setText(text);
+    m_showing = false;
 }
 
 void TDBEdit::Reset() {
@@ -185,46 +170,62 @@ void TDBEdit::handleKey(QKeyEvent* event) {
             return;
         }
     }
+    // Whether the text stands in a mask, as the key found it.
     const bool masked = !m_mask.IsEmpty();
-    // Keys that change the text without typing a character.
-    const bool deleteKey = key == Qt::Key_Delete && !(event->modifiers() & Qt::ShiftModifier);
-    const bool shiftInsert = key == Qt::Key_Insert && (event->modifiers() & Qt::ShiftModifier);
-    const bool shiftDelete = key == Qt::Key_Delete && (event->modifiers() & Qt::ShiftModifier);
-    if (shiftInsert && !masked) {
-        pasteTyped(QApplication::clipboard()->text());
+    if (changeKey(event, key, masked)) {
         return;
     }
-    if (deleteKey || shiftInsert || shiftDelete) {
-        if (isReadOnly() || !m_link.EditForChange()) {
-            return;
-        }
-        if (masked) {
-            if (shiftInsert) {
-                pasteMasked();
-            } else {
-                if (shiftDelete) {
-                    copy();
-                }
-                deleteMasked(false);
-            }
-            return;
-        }
-        QLineEdit::keyPressEvent(event);
-        return;
-    }
-
     const QChar typed = TypedChar(*event);
     if (IsMenuChord(*event)) {
         event->ignore(); // the menu's key types nothing
         return;
     }
     if (typed.isNull()) {
-        if (masked && (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo))) {
-            return; // the mask keeps its own text; there is nothing to undo to
-        }
-        QLineEdit::keyPressEvent(event);
+        untypedKey(event, masked);
         return;
     }
+    handleChar(typed, event, masked);
+}
+
+// Delete, Shift+Delete and Shift+Insert change the text without typing a character; false for other keys.
+bool TDBEdit::changeKey(QKeyEvent* event, int key, bool masked) {
+    const bool deleteKey = key == Qt::Key_Delete && !(event->modifiers() & Qt::ShiftModifier);
+    const bool shiftInsert = key == Qt::Key_Insert && (event->modifiers() & Qt::ShiftModifier);
+    const bool shiftDelete = key == Qt::Key_Delete && (event->modifiers() & Qt::ShiftModifier);
+    if (shiftInsert && !masked) {
+        pasteTyped(QApplication::clipboard()->text());
+        return true;
+    }
+    if (!deleteKey && !shiftInsert && !shiftDelete) {
+        return false;
+    }
+    if (isReadOnly() || !m_link.EditForChange()) {
+        return true;
+    }
+    if (masked) {
+        if (shiftInsert) {
+            pasteMasked();
+        } else {
+            if (shiftDelete) {
+                copy();
+            }
+            deleteMasked(false);
+        }
+        return true;
+    }
+    QLineEdit::keyPressEvent(event);
+    return true;
+}
+
+// A key that types no character (the caret's, the selection's): the line edit's.
+void TDBEdit::untypedKey(QKeyEvent* event, bool masked) {
+    if (masked && (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo))) {
+        return; // the mask keeps its own text; there is nothing to undo to
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TDBEdit::handleChar(QChar typed, QKeyEvent* event, bool masked) {
     QChar c = typed;
     if (OnKeyPress) {
         OnKeyPress(*this, c);
@@ -237,42 +238,56 @@ void TDBEdit::handleKey(QKeyEvent* event) {
         ::Beep();
         return;
     }
-    switch (c.unicode()) {
-    case kEscape:
-        Reset();
-        return;
-    case 13:
-        event->ignore(); // Enter is the window's
-        return;
-    case kCopy:
-        copy();
-        return;
-    case kUndo:
-        if (!masked && !isReadOnly()) {
-            undo();
-        }
-        return;
-    default:
-        break;
-    }
-    if (c.unicode() == kPaste && !masked) {
-        pasteTyped(QApplication::clipboard()->text());
+    if (commandChar(c, event, masked)) {
         return;
     }
-    const bool changes =
-        c.isPrint() || c.unicode() == kBackspace || c.unicode() == kPaste || c.unicode() == kCut;
+    const bool changes = c.isPrint() || c.unicode() == ControlChar::Backspace ||
+                         c.unicode() == ControlChar::Paste || c.unicode() == ControlChar::Cut;
     if (!changes) {
         return; // other control characters type nothing
     }
     if (isReadOnly() || !m_link.EditForChange()) {
         return;
     }
+    typeChange(c, typed, event, masked);
+}
+
+// Escape, Enter, Ctrl+C, Ctrl+Z and (without a mask) Ctrl+V: characters that are commands; false for others.
+bool TDBEdit::commandChar(QChar c, QKeyEvent* event, bool masked) {
+    switch (c.unicode()) {
+    case ControlChar::Escape:
+        Reset();
+        return true;
+    case ControlChar::Enter:
+        event->ignore(); // Enter is the window's
+        return true;
+    case ControlChar::Copy:
+        copy();
+        return true;
+    case ControlChar::Undo:
+        if (!masked && !isReadOnly()) {
+            undo();
+        }
+        return true;
+    default:
+        break;
+    }
+    if (c.unicode() == ControlChar::Paste && !masked) {
+        pasteTyped(QApplication::clipboard()->text());
+        return true;
+    }
+    return false;
+}
+
+// A character that changes the text, c as the key-press handler left the typed one, once the row is being
+// edited.
+void TDBEdit::typeChange(QChar c, QChar typed, QKeyEvent* event, bool masked) {
     if (masked) {
-        if (c.unicode() == kBackspace) {
+        if (c.unicode() == ControlChar::Backspace) {
             deleteMasked(true);
-        } else if (c.unicode() == kPaste) {
+        } else if (c.unicode() == ControlChar::Paste) {
             pasteMasked();
-        } else if (c.unicode() == kCut) {
+        } else if (c.unicode() == ControlChar::Cut) {
             copy();
             deleteMasked(false);
         } else {
@@ -284,7 +299,7 @@ void TDBEdit::handleKey(QKeyEvent* event) {
         QLineEdit::keyPressEvent(event);
     } else if (c.isPrint()) {
         insert(QString(c)); // the handler replaced the character
-    } else if (c.unicode() == kBackspace) {
+    } else if (c.unicode() == ControlChar::Backspace) {
         backspace(); // a handler turned the key into Backspace or Ctrl+X
     } else {
         cut();
@@ -323,12 +338,15 @@ bool TDBEdit::typeMasked(QChar c) {
     if (caret < 0) {
         return false;
     }
-    m_showing = true;
-    setText(display);
-    m_showing = false;
+    changeMasked(display, caret);
+    return true;
+}
+
+// A masked text the user changed, with the caret where the change leaves it.
+void TDBEdit::changeMasked(const QString& display, int caret) {
+    showText(display);
     setCursorPosition(caret);
     textWasEdited();
-    return true;
 }
 
 void TDBEdit::deleteMasked(bool backwards) {
@@ -351,11 +369,7 @@ void TDBEdit::deleteMasked(bool backwards) {
         }
         m_mask.Clear(display, p, p + 1);
     }
-    m_showing = true;
-    setText(display);
-    m_showing = false;
-    setCursorPosition(caret);
-    textWasEdited();
+    changeMasked(display, caret);
 }
 
 void TDBEdit::pasteMasked() {
@@ -373,7 +387,7 @@ void TDBEdit::pasteMasked() {
 
 void TDBEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
-    if (windowSwitch(event) && m_focused) {
+    if (IsWindowSwitch(*event) && m_focused) {
         return;
     }
     m_focused = true;
@@ -405,15 +419,8 @@ void TDBEdit::focusInEvent(QFocusEvent* event) {
 
 void TDBEdit::focusOutEvent(QFocusEvent* event) {
     m_toMenuBar = event->reason() == Qt::MenuBarFocusReason;
-    if (m_toMenuBar) {
-        // A visit of the keyboard to the menu bar keeps the selection, as a menu that opens does: the user
-        // comes back to the field as they left it.
-        QFocusEvent asMenu(event->type(), Qt::PopupFocusReason);
-        QLineEdit::focusOutEvent(&asMenu);
-    } else {
-        QLineEdit::focusOutEvent(event);
-    }
-    if (windowSwitch(event) || m_refocusing) {
+    LineEditFocusOut(event, [this](QFocusEvent* passed) { QLineEdit::focusOutEvent(passed); });
+    if (IsWindowSwitch(*event) || m_refocusing) {
         return;
     }
     Guarded(this, [this] { exitField(); });
@@ -504,8 +511,7 @@ void TDBEdit::inputMethodEvent(QInputMethodEvent* event) {
     }
     Guarded(this, [&] {
         // Text an input method composed is typed; its work in progress is the field's own.
-        if (!event->commitString().isEmpty() && event->preeditString().isEmpty() &&
-            event->replacementLength() == 0) {
+        if (IsCommittedText(*event)) {
             event->accept();
             pasteTyped(event->commitString());
             return;

@@ -1,5 +1,6 @@
 #include "platform/ui/DBGridInplaceEdit.h"
 
+#include "DataControl.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 
@@ -46,14 +47,7 @@ void TDBGridInplaceEdit::focusInEvent(QFocusEvent* event) {
 }
 
 void TDBGridInplaceEdit::focusOutEvent(QFocusEvent* event) {
-    if (event->reason() == Qt::MenuBarFocusReason) {
-        // A visit of the keyboard to the menu bar keeps the selection, as a menu that opens does: the user
-        // comes back to the cell as they left it.
-        QFocusEvent asMenu(event->type(), Qt::PopupFocusReason);
-        QLineEdit::focusOutEvent(&asMenu);
-    } else {
-        QLineEdit::focusOutEvent(event);
-    }
+    LineEditFocusOut(event, [this](QFocusEvent* passed) { QLineEdit::focusOutEvent(passed); });
     m_grid.EditorFocusOut(event);
 }
 
@@ -75,8 +69,7 @@ void TDBGridInplaceEdit::mouseReleaseEvent(QMouseEvent* event) {
 
 void TDBGridInplaceEdit::inputMethodEvent(QInputMethodEvent* event) {
     // Text an input method composed is typed as the grid types it; its work in progress is the editor's.
-    if (!event->commitString().isEmpty() && event->preeditString().isEmpty() &&
-        event->replacementLength() == 0) {
+    if (IsCommittedText(*event)) {
         event->accept();
         const QString text = event->commitString();
         Guarded(this, [&] { m_grid.EditorPaste(text); });

@@ -7,12 +7,12 @@ QChar TypedChar(const QKeyEvent& event) {
     const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
     switch (key) {
     case Qt::Key_Backspace:
-        return QChar(8);
+        return QChar(ControlChar::Backspace);
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return QChar(13);
+        return QChar(ControlChar::Enter);
     case Qt::Key_Escape:
-        return QChar(27);
+        return QChar(ControlChar::Escape);
     default:
         break;
     }

@@ -8,6 +8,8 @@
 #include "platform/sys/Exception.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -35,6 +37,8 @@ private slots:
     void lockWaitIsBoundedAndReported();
     void unusableServerIsReported_data();
     void unusableServerIsReported();
+    void readOnlyWhereNothingMayBeWritten_data();
+    void readOnlyWhereNothingMayBeWritten();
 
 private:
     std::unique_ptr<DbTestEnv> m_env;
@@ -342,6 +346,50 @@ void PostgresTest::unusableServerIsReported() {
         QVERIFY2(error.Message().contains(expected), qPrintable(error.Message()));
     }
     QVERIFY(!taxpayers->Active());
+}
+
+void PostgresTest::readOnlyWhereNothingMayBeWritten_data() {
+    QTest::addColumn<QString>("who");           // "owner", or a login made with these rights on the tables
+    QTest::addColumn<bool>("databaseReadOnly"); // new connections of the database start read-only
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("the owner") << "owner" << false << false;
+    QTest::newRow("a login that may read only") << "SELECT" << false << true;
+    QTest::newRow("a login that may also write") << "SELECT, INSERT, UPDATE, DELETE" << false << false;
+    QTest::newRow("a database that takes no writes") << "owner" << true << true;
+}
+
+// The window takes no input on a database it may not write: the engine tells so from the server's and the
+// login's rights alike, before any post is refused.
+void PostgresTest::readOnlyWhereNothingMayBeWritten() {
+    QFETCH(QString, who);
+    QFETCH(bool, databaseReadOnly);
+    QFETCH(bool, readOnly);
+    const QString login = QStringLiteral("pga_login_%1").arg(QCoreApplication::applicationPid());
+    const auto dropLogin = qScopeGuard([&] {
+        if (who != QLatin1String("owner")) {
+            Session().CloseDatabases();
+            m_env->Exec(QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM %1").arg(login));
+            m_env->Exec(QStringLiteral("DROP ROLE %1").arg(login));
+        }
+    });
+    QString lines = DbTestEnv::ServerAliasLines();
+    if (who != QLatin1String("owner")) {
+        m_env->Exec(QStringLiteral("CREATE ROLE %1 LOGIN").arg(login));
+        m_env->Exec(QStringLiteral("GRANT %1 ON ALL TABLES IN SCHEMA public TO %2").arg(who, login));
+        lines.replace(QRegularExpression(QStringLiteral("^User=.*$"), QRegularExpression::MultilineOption),
+                      QStringLiteral("User=") + login);
+    }
+    if (databaseReadOnly) {
+        m_env->Exec(QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = on")
+                        .arg(m_env->ServerDatabase()));
+    }
+    m_env->WriteAliases(QStringLiteral("[TESTDB]\n") + lines +
+                        QStringLiteral("Database=%1\n").arg(m_env->ServerDatabase()));
+    auto taxpayers = DbTestEnv::Taxpayers();
+    taxpayers->Open();
+    QCOMPARE(taxpayers->RecordCount(), 2);
+    QCOMPARE(Session().IsReadOnly(QLatin1String(DbTestEnv::Alias)), readOnly);
+    QCOMPARE(taxpayers->CanModify(), !readOnly);
 }
 
 QTEST_MAIN(PostgresTest)

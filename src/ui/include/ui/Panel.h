@@ -9,7 +9,6 @@ class TPanel : public QFrame {
 public:
     explicit TPanel(QWidget* parent = nullptr);
 
-    QString Caption() const { return m_caption; }
     void SetCaption(const QString& caption);
     void SetColor(const QColor& color);
     QColor Color() const;

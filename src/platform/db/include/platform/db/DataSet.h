@@ -13,6 +13,11 @@ class TDataSource;
 
 enum class TDataSetState { Inactive, Browse, Edit, Insert, SetKey, CalcFields };
 
+// The states in which the current row is being changed: an existing one (Edit) or a new one (Insert).
+inline bool IsEditing(TDataSetState state) {
+    return state == TDataSetState::Edit || state == TDataSetState::Insert;
+}
+
 // What a post-, edit- or delete-error handler wants done with the failure.
 enum class TDataAction { Fail, Abort, Retry };
 
@@ -35,7 +40,6 @@ public:
 
     TDataSetState State() const;
     bool Active() const;
-    void SetActive(bool active);
     void Open();
     void Close();
     bool AutoCalcFields() const { return m_autoCalcFields; }

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -131,7 +132,7 @@ private:
     void notifyUpdateData();
     // Has the details finish their edits before this dataset changes its row.
     void notifyCheckBrowseMode();
-    std::vector<TDataSource*> sourcesSnapshot() const;
+    void notifySources(const std::function<void(TDataSource&)>& notify);
     void fire(const Notify& event);
 
     TDataSet& q;

@@ -76,7 +76,8 @@ private:
     void addLink(TDataLink* link);
     void removeLink(TDataLink* link);
 
-    std::vector<TDataLink*> linksSnapshot() const;
+    void notifyLinks(const std::function<void(TDataLink&)>& notify);
+    void dataChanged(TField* field);
     bool hasLink(TDataLink* link) const;
 
     TDataSet* m_dataSet = nullptr;

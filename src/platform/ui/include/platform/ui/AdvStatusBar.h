@@ -24,13 +24,11 @@ public:
     int PanelCount() const { return int(m_panels.size()); }
     // Appends a panel and returns its index.
     int AddPanel(int width, TStatusPanelStyle style = TStatusPanelStyle::Text);
-    void ClearPanels();
     // Panel access; an index outside the panels raises ERangeError.
     const TStatusPanel& Panel(int index) const;
     void SetPanelWidth(int index, int width);
     void SetPanelText(int index, const QString& text);
     void SetPanelStyle(int index, TStatusPanelStyle style);
-    void SetPanelAlignment(int index, Qt::Alignment alignment);
     // The panel's rectangle on the bar, the last one reaching the right end; ERangeError for a bad index.
     QRect PanelRect(int index) const;
 

@@ -39,8 +39,8 @@ public:
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
+    // The title: the field's name, or the name the column was given while the field is not there.
     QString TitleCaption() const;
-    void SetTitleCaption(const QString& caption);
     Qt::Alignment TitleAlignment() const { return m_titleAlignment; }
     void SetTitleAlignment(Qt::Alignment alignment);
     QFont TitleFont() const;
@@ -64,7 +64,6 @@ private:
     std::optional<QFont> m_font;
     QColor m_fontColor;
     bool m_readOnly = false;
-    std::optional<QString> m_titleCaption;
     Qt::Alignment m_titleAlignment = Qt::AlignLeft;
     std::optional<QFont> m_titleFont;
     QColor m_titleFontColor;

@@ -77,15 +77,22 @@ protected:
 
 private:
     void handleKey(QKeyEvent* event);
+    bool changeKey(QKeyEvent* event, int key, bool masked);
+    void untypedKey(QKeyEvent* event, bool masked);
+    void handleChar(QChar typed, QKeyEvent* event, bool masked);
+    bool commandChar(QChar c, QKeyEvent* event, bool masked);
+    void typeChange(QChar c, QChar typed, QKeyEvent* event, bool masked);
     bool typeMasked(QChar c);
     void deleteMasked(bool backwards);
     void pasteMasked();
+    void changeMasked(const QString& display, int caret);
     // Pasted text is typed: refused whole when typing would refuse a character of it, cut to the room
     // left; either way with one beep.
     void pasteTyped(const QString& pasted);
     // A change of the text by a command of the context menu, made once the row is being edited.
     void changeByMenu(const std::function<void()>& change);
     void showField();
+    void showText(const QString& text);
     void writeField();
     void updateReadOnly();
     void exitField();

@@ -65,7 +65,6 @@ public:
     int ColumnCount() const { return int(m_columns.size()); }
     TColumn& Column(int index) const; // ERangeError for a bad index
     TColumn& AddColumn(const QString& fieldName);
-    void ClearColumns();
     // Between these the columns' changes are laid out once, at the last end, instead of at every change.
     void BeginColumnsUpdate();
     void EndColumnsUpdate();
@@ -84,22 +83,17 @@ public:
     int SelectedIndex() const { return m_selectedIndex; }
     void SetSelectedIndex(int index);
     TField* SelectedField() const;
-    void SetSelectedField(TField* field);
 
     // The cell editor: nullptr until the first edit, then the one kept editor.
     QLineEdit* InplaceEditor() const;
     bool EditorMode() const { return m_editorMode; }
     void SetEditorMode(bool on);
     void ShowEditor() { SetEditorMode(true); }
-    void HideEditor() { SetEditorMode(false); }
 
     // Paints the cell with Canvas(): background, then the field's display text in the column's alignment.
     void DefaultDrawColumnCell(const QRect& rect, int dataCol, TColumn& column, TGridDrawState state);
     // Valid while a cell is being drawn.
     TGridCanvas& Canvas() { return m_canvas; }
-    bool DefaultDrawing() const { return m_defaultDrawing; }
-    void SetDefaultDrawing(bool on) { m_defaultDrawing = on; }
-    void Repaint();
 
     // Scales the title font and the fonts the columns set themselves (used by the resizer).
     void ScaleFonts(double factor);
@@ -149,8 +143,14 @@ private:
     friend class Link;
 
     void handleKey(QKeyEvent* event, bool fromEditor);
-    bool handleNavigationKey(int key, Qt::KeyboardModifiers modifiers, bool fromEditor);
+    void editorKey(QKeyEvent* event, int key, Qt::KeyboardModifiers modifiers);
+    bool handleNavigationKey(int key, Qt::KeyboardModifiers modifiers, bool inEditor);
+    int pageRows() const;
+    bool homeEndKey(bool home, bool ctrl, bool inEditor);
+    bool leftRightKey(bool left, bool ctrl, bool inEditor);
+    bool caretMovesWithin(bool left) const;
     void handleChar(QChar c, QKeyEvent* event, bool fromEditor);
+    void typeIntoEditor(QChar k, QChar c, QKeyEvent* event);
     void enterKey();
     void escapeKey();
     void moveRow(int distance);
@@ -158,12 +158,13 @@ private:
     void tabKey(bool forward);
     void deleteRow();
     void insertRow();
-    bool canEdit() const;
+    bool edits() const;
     bool canAppend() const;
+    bool canChangeRows() const;
+    bool canEdit() const;
     bool unchangedNewRow() const;
     void moveColumn(int index);
     void writeEditor();
-    void updateEditor();
     void placeEditor();
     void hideEditorWidget();
     void fillEditor(bool newCell = true);
@@ -208,7 +209,6 @@ private:
     bool m_columnsLayoutPending = false;
     bool m_inside = false;             // the focus is in the grid or its editor
     QPointer<QMenuBar> m_menuBarVisit; // the focus went from the grid to this menu bar, the grid not left
-    bool m_defaultDrawing = true;
     TGridCanvas m_canvas;
     QSet<QString> m_reportedPaintErrors;
 };
