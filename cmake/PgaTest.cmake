@@ -5,6 +5,10 @@ file(CHMOD ${PGA_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE 
 
 # Each test runs under LC_ALL=C.UTF-8 unless PGA_TEST_LOCALE names another locale when ctest starts
 # (tests/locale applies it, once every test is known).
+# Names: a test's source is <Name>Test.cpp and its executable tst_<area>_<name>, <name> being <Name> in
+# lower case with '_' between words, <area> the folder under tests/ (db, sys and widgets for
+# platform/db, platform/sys and platform/ui); a first word of <Name> that repeats the area is left out
+# (DataEventsTest.cpp in data: tst_data_events; EntryTest.cpp in entry: tst_entry).
 # pga_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2)
 function(pga_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

@@ -3,6 +3,7 @@
 #include "DemoHost.h"
 
 #include "ModalScript.h"
+#include "fixtures/Keys.h"
 #include "fixtures/TestEnvironment.h"
 #include "platform/db/Session.h"
 
@@ -22,24 +23,6 @@ namespace {
 QWidget* moduleControl(const char* name) {
     QWidget* window = ModalScript::ModuleWindow();
     return window != nullptr ? window->findChild<QWidget*>(QLatin1String(name)) : nullptr;
-}
-
-void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget* target = QApplication::focusWidget();
-    if (target == nullptr) {
-        target = ModalScript::ModuleWindow();
-    }
-    if (target != nullptr) {
-        QTest::keyClick(target, key, modifiers);
-    }
-}
-
-void typeText(const QString& text) {
-    for (const QChar c : text) {
-        if (QWidget* target = QApplication::focusWidget()) {
-            QTest::keyClick(target, c.toLatin1());
-        }
-    }
 }
 
 bool focusIn(const char* name) {
@@ -144,9 +127,9 @@ void DemoHostTest::buttonCallsTheModuleForTheSelectedTaxpayer() {
             hostVisible = m_host->isVisible();
             windowPosition = ModalScript::ModuleWindow()->frameGeometry().topLeft();
             for (int i = 0; i < 3; ++i) {
-                pressKey(Qt::Key_Right);
+                SendKey(Qt::Key_Right, Qt::NoModifier, ModalScript::ModuleWindow());
             }
-            typeText(QStringLiteral("1000"));
+            SendText(QStringLiteral("1000"));
         });
     script.Then(
         QStringLiteral("the amount is typed"),
@@ -163,10 +146,10 @@ void DemoHostTest::buttonCallsTheModuleForTheSelectedTaxpayer() {
     script.Then(
         QStringLiteral("the share field has the focus"), [] { return focusIn("DBEdit4"); },
         [] {
-            pressKey(Qt::Key_End);
-            pressKey(Qt::Key_Home, Qt::ShiftModifier);
-            typeText(QStringLiteral("40"));
-            pressKey(Qt::Key_F12);
+            SendKey(Qt::Key_End, Qt::NoModifier, ModalScript::ModuleWindow());
+            SendKey(Qt::Key_Home, Qt::ShiftModifier, ModalScript::ModuleWindow());
+            SendText(QStringLiteral("40"));
+            SendKey(Qt::Key_F12, Qt::NoModifier, ModalScript::ModuleWindow());
         });
     const QPoint hostPosition = m_host->frameGeometry().topLeft();
     script.Start();

@@ -5,6 +5,7 @@
 // it shows are real QMessageBox dialogs, found here as the active modal widget.
 #include "ModalScript.h"
 #include "ModuleLibrary.h"
+#include "fixtures/Keys.h"
 #include "fixtures/TestEnvironment.h"
 #include "pga_alimentatie.h"
 
@@ -40,29 +41,6 @@ struct Observed {
 QWidget* moduleControl(const char* name) {
     QWidget* window = ModalScript::ModuleWindow();
     return window != nullptr ? window->findChild<QWidget*>(QLatin1String(name)) : nullptr;
-}
-
-// Where a key the user presses goes: the focused control, or the window itself.
-QWidget* keyTarget() {
-    if (QWidget* focus = QApplication::focusWidget()) {
-        return focus;
-    }
-    return ModalScript::ModuleWindow();
-}
-
-void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    if (QWidget* target = keyTarget()) {
-        QTest::keyClick(target, key, modifiers);
-    }
-}
-
-// Types each character into whatever control has the focus by then, as the keyboard does.
-void typeText(const QString& text) {
-    for (const QChar c : text) {
-        if (QWidget* target = keyTarget()) {
-            QTest::keyClick(target, c.toLatin1());
-        }
-    }
 }
 
 bool focusInGrid() {
@@ -138,9 +116,10 @@ void changeLastLine(ModalScript& script, const QString& amount, const std::optio
         QStringLiteral("the grid has the focus"), [] { return focusInGrid(); },
         [amount] {
             for (int i = 0; i < 3; ++i) {
-                pressKey(Qt::Key_Right); // to the amount column, the last one
+                SendKey(Qt::Key_Right, Qt::NoModifier,
+                        ModalScript::ModuleWindow()); // to the amount column, the last one
             }
-            typeText(amount);
+            SendText(amount, ModalScript::ModuleWindow());
         });
     script.Then(
         QStringLiteral("the cell editor holds ") + amount,
@@ -159,9 +138,9 @@ void changeLastLine(ModalScript& script, const QString& amount, const std::optio
             return share != nullptr && QApplication::focusWidget() == share;
         },
         [share] {
-            pressKey(Qt::Key_End);
-            pressKey(Qt::Key_Home, Qt::ShiftModifier);
-            typeText(*share);
+            SendKey(Qt::Key_End, Qt::NoModifier, ModalScript::ModuleWindow());
+            SendKey(Qt::Key_Home, Qt::ShiftModifier, ModalScript::ModuleWindow());
+            SendText(*share, ModalScript::ModuleWindow());
         });
     script.Then(
         QStringLiteral("the share field holds ") + *share,
@@ -195,7 +174,7 @@ void closeWindow(ModalScript& script, CloseBy closeBy) {
     case CloseBy::F12:
         script.Then(
             QStringLiteral("F12"), [] { return ModalScript::ModuleWindow() != nullptr; },
-            [] { pressKey(Qt::Key_F12); });
+            [] { SendKey(Qt::Key_F12, Qt::NoModifier, ModalScript::ModuleWindow()); });
         break;
     case CloseBy::CloseBox:
         // What the window system delivers for a click on the close box: a close event the window's own
@@ -265,6 +244,15 @@ private:
     // Runs a call with the script; the script's failures become the test's.
     qint32 runCall(ModalScript& script, qint32 id, const QWidget* host,
                    TPgaPlacement placement = {20, 10, 800, 600}, qint32 reserved = 0);
+    // A call on the taxpayer that meets a message box on the way: the script answers the box, notes what
+    // it saw once the window showed (the grid not necessarily focused) and closes the window with F12.
+    struct PastABox {
+        SeenBox box;
+        Observed seen;
+        qint32 declarant = 0;
+        QStringList failures; // of the script
+    };
+    PastABox callPastABox(qint32 id);
 
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<ModuleLibrary> m_module;
@@ -297,20 +285,27 @@ QStringList EntryTest::rows(const QString& table, int id) {
 }
 
 QStringList EntryTest::everything(int id) {
-    QStringList result;
-    for (const char* table :
-         {"Belplichtige", "Pga_Alimentatie", "Pga_AlimentatieAlg", "Tot_Pga", "B_Totalen", "P_Totalen"}) {
-        for (const QString& row : rows(QLatin1String(table), id)) {
-            result << QLatin1String(table) + QLatin1Char(':') + row;
-        }
-    }
-    return result;
+    return m_env->RowsOfTables({QStringLiteral("Belplichtige"), QStringLiteral("Pga_Alimentatie"),
+                                QStringLiteral("Pga_AlimentatieAlg"), QStringLiteral("Tot_Pga"),
+                                QStringLiteral("B_Totalen"), QStringLiteral("P_Totalen")},
+                               id != 0 ? QStringLiteral("ID = %1").arg(id) : QString());
 }
 
 double EntryTest::finalTotal(const QString& table, int id) {
     const QVariant value =
         m_env->ReadValue(QStringLiteral("SELECT PGA_ALIMENTATIE FROM %1 WHERE ID = ?").arg(table), {id});
     return value.isValid() ? value.toDouble() : -1.0;
+}
+
+EntryTest::PastABox EntryTest::callPastABox(qint32 id) {
+    PastABox result;
+    ModalScript script;
+    answerMessageBox(script, result.box);
+    whenShown(script, result.seen, m_host.get(), false);
+    closeWindow(script, CloseBy::F12);
+    result.declarant = runCall(script, id, m_host.get());
+    result.failures = script.Failures();
+    return result;
 }
 
 qint32 EntryTest::runCall(ModalScript& script, qint32 id, const QWidget* host, TPgaPlacement placement,
@@ -418,19 +413,13 @@ void EntryTest::twoCallsInARow() {
 
 void EntryTest::unknownTaxpayer() {
     const QStringList before = everything();
-    ModalScript script;
-    SeenBox box;
-    answerMessageBox(script, box);
-    Observed seen;
-    whenShown(script, seen, m_host.get(), false);
-    closeWindow(script, CloseBy::F12);
-    const qint32 declarant = runCall(script, 99, m_host.get());
+    const PastABox call = callPastABox(99);
 
-    QVERIFY2(script.Failures().isEmpty(), qPrintable(script.Failures().join(QLatin1Char('\n'))));
-    QCOMPARE(box.text, QStringLiteral("Kan record niet vinden"));
-    QCOMPARE(box.icon, QMessageBox::Critical);
-    QVERIFY(seen.windowShown);
-    QCOMPARE(declarant, 1);
+    QVERIFY2(call.failures.isEmpty(), qPrintable(call.failures.join(QLatin1Char('\n'))));
+    QCOMPARE(call.box.text, QStringLiteral("Kan record niet vinden"));
+    QCOMPARE(call.box.icon, QMessageBox::Critical);
+    QVERIFY(call.seen.windowShown);
+    QCOMPARE(call.declarant, 1);
     QCOMPARE(everything(), before);
     QVERIFY(m_host->isVisible());
 }
@@ -443,19 +432,14 @@ void EntryTest::tablesThatCannotBeOpened() {
     m_env = std::make_unique<TestEnvironment>(TestEnvironment::Content::NoDatabase);
     QVERIFY2(m_module->Load(), qPrintable(m_module->ErrorString()));
 
-    ModalScript script;
-    SeenBox box;
-    answerMessageBox(script, box);
-    Observed seen;
-    whenShown(script, seen, m_host.get(), false);
-    closeWindow(script, CloseBy::F12);
-    const qint32 declarant = runCall(script, 1, m_host.get());
+    const PastABox call = callPastABox(1);
 
-    QVERIFY2(script.Failures().isEmpty(), qPrintable(script.Failures().join(QLatin1Char('\n'))));
-    QVERIFY2(box.text.startsWith(QStringLiteral("Fout bij openen tabellen \n\r")), qPrintable(box.text));
-    QVERIFY(seen.windowShown);
-    QVERIFY(!seen.hostVisible);
-    QCOMPARE(declarant, 1);
+    QVERIFY2(call.failures.isEmpty(), qPrintable(call.failures.join(QLatin1Char('\n'))));
+    QVERIFY2(call.box.text.startsWith(QStringLiteral("Fout bij openen tabellen \n\r")),
+             qPrintable(call.box.text));
+    QVERIFY(call.seen.windowShown);
+    QVERIFY(!call.seen.hostVisible);
+    QCOMPARE(call.declarant, 1);
     QVERIFY(m_host->isVisible());
     QVERIFY(noModuleWindowLeft());
 }
@@ -481,18 +465,14 @@ void EntryTest::failedOpenShowsNoOtherTaxpayersLines() {
     m_env->Exec(QStringLiteral("DROP TABLE P_Totalen"));
     const QStringList before = everything();
 
-    ModalScript script;
-    SeenBox box;
-    answerMessageBox(script, box);
-    Observed seen;
-    whenShown(script, seen, m_host.get(), false);
-    closeWindow(script, CloseBy::F12);
-    QCOMPARE(runCall(script, 3, m_host.get()), 1);
+    const PastABox call = callPastABox(3);
+    QCOMPARE(call.declarant, 1);
 
-    QVERIFY2(box.text.startsWith(QStringLiteral("Fout bij openen tabellen \n\r")), qPrintable(box.text));
-    QVERIFY(seen.windowShown);
-    QVERIFY2(seen.gridRows <= 0, qPrintable(QString::number(seen.gridRows)));
-    QVERIFY2(script.Failures().isEmpty(), qPrintable(script.Failures().join(QLatin1Char('\n'))));
+    QVERIFY2(call.box.text.startsWith(QStringLiteral("Fout bij openen tabellen \n\r")),
+             qPrintable(call.box.text));
+    QVERIFY(call.seen.windowShown);
+    QVERIFY2(call.seen.gridRows <= 0, qPrintable(QString::number(call.seen.gridRows)));
+    QVERIFY2(call.failures.isEmpty(), qPrintable(call.failures.join(QLatin1Char('\n'))));
     QCOMPARE(everything(), before);
     QVERIFY(m_host->isVisible());
 }
@@ -515,9 +495,9 @@ void EntryTest::aFailedCloseOffersToLeaveWithoutSaving() {
             return share != nullptr && QApplication::focusWidget() == share;
         },
         [] {
-            pressKey(Qt::Key_End);
-            pressKey(Qt::Key_Home, Qt::ShiftModifier);
-            typeText(QStringLiteral("40"));
+            SendKey(Qt::Key_End, Qt::NoModifier, ModalScript::ModuleWindow());
+            SendKey(Qt::Key_Home, Qt::ShiftModifier, ModalScript::ModuleWindow());
+            SendText(QStringLiteral("40"), ModalScript::ModuleWindow());
         });
     int closes = 0;
     script.Then(

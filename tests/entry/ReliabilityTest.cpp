@@ -87,13 +87,7 @@ private:
 };
 
 QStringList ReliabilityTest::dump(TestEnvironment& env, const QStringList& tables, const QString& where) {
-    QStringList result;
-    for (const QString& table : tables) {
-        for (const QString& row : env.TableRows(table, where)) {
-            result << table + QLatin1Char(':') + row;
-        }
-    }
-    return result;
+    return env.RowsOfTables(tables, where);
 }
 
 Seen ReliabilityTest::call(bool typeAmount, quint64 sizeLimit, bool closeBox, QString& failure) {

@@ -1,5 +1,6 @@
 #include "hostdb/HostDatabase.h"
 
+#include "fixtures/TestWorld.h"
 #include "platform/sys/Exception.h"
 
 #include <QDate>
@@ -14,28 +15,15 @@
 
 namespace {
 
-// A plain connection of its own on a SQLite file in a fresh folder.
+// A plain connection of its own on a SQLite file of a fresh world.
 class ScratchDatabase {
 public:
-    ScratchDatabase() : m_name(QStringLiteral("hostdb_test_%1").arg(++s_serial)) {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        m_db.setDatabaseName(m_dir.filePath(QStringLiteral("host.sqlite")));
-        if (!m_db.open()) {
-            qFatal("cannot open scratch database: %s", qPrintable(m_db.lastError().text()));
-        }
-    }
-    ~ScratchDatabase() {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
     QSqlDatabase& Db() { return m_db; }
 
 private:
-    static inline int s_serial = 0;
-    QTemporaryDir m_dir;
-    QString m_name;
-    QSqlDatabase m_db;
+    TestWorld m_world{{QStringLiteral("HOST"), QStringLiteral("host.sqlite"), true, true},
+                      TestWorld::Where::File};
+    QSqlDatabase m_db = m_world.ReadBack(); // goes before the world closes it
 };
 
 // Runs a statement with bound values and returns every row, each as a list of its values.

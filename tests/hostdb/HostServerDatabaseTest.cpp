@@ -1,5 +1,5 @@
 // The host tables and the demo data on a PostgreSQL server, and the engine working on them.
-#include "../platform/db/DbTestEnv.h"
+#include "fixtures/DbTestEnv.h"
 #include "hostdb/HostDatabase.h"
 #include "platform/db/Table.h"
 

@@ -12,6 +12,7 @@
 // Usage: kill_child <folder with Aliases.ini and VAQ09.sqlite> <seed> <round>
 #include "data/CallContext.h"
 #include "data/DataModule.h"
+#include "fixtures/Keys.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Screen.h"
@@ -64,30 +65,21 @@ public:
     void Beep() override { giveUp(QStringLiteral("stuck: a key was refused with a beep")); }
 };
 
-// Carries out the focus moves the window's key handler queues.
-void settle() {
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
-QWidget* focused() {
-    QWidget* target = QApplication::focusWidget();
-    if (target == nullptr) {
+// Each key goes where the focus is; the focus moves the window's key handler queues are carried out after.
+void press(Qt::Key key) {
+    if (!SendKey(key)) {
         giveUp(QStringLiteral("stuck: no widget has the focus"));
     }
-    return target;
-}
-
-void press(Qt::Key key) {
-    QTest::keyClick(focused(), key);
-    settle();
+    SettleEvents();
 }
 
 void type(const QString& text) {
     for (const QChar c : text) {
-        QTest::keyClick(focused(), c.toLatin1());
+        if (!SendText(QString(c))) {
+            giveUp(QStringLiteral("stuck: no widget has the focus"));
+        }
     }
-    settle();
+    SettleEvents();
 }
 
 class Typist {

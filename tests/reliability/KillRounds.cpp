@@ -127,37 +127,25 @@ QString KillRounds::StoredRow::Key() const {
 }
 
 KillRounds::KillRounds(QString childPath, quint64 seed, int maxLines, int maxDelayMs)
-    : m_childPath(std::move(childPath)), m_random(seed), m_maxLines(maxLines), m_maxDelayMs(maxDelayMs) {}
+    : m_childPath(std::move(childPath)), m_random(seed), m_maxLines(maxLines), m_maxDelayMs(maxDelayMs),
+      m_world({QStringLiteral("VAQ09"), QStringLiteral("VAQ09.sqlite"), false, true},
+              TestWorld::Where::File) {}
 
 QString KillRounds::DatabasePath() const {
-    return m_dir.filePath(QStringLiteral("VAQ09.sqlite"));
+    return m_world.DatabasePath();
 }
 
 bool KillRounds::Prepare() {
-    if (!m_dir.isValid()) {
-        m_error = QStringLiteral("no temporary folder: ") + m_dir.errorString();
-        return false;
-    }
     try {
         hostdb::CreateDemoDatabaseFile(DatabasePath());
     } catch (const std::exception& error) {
         m_error = QString::fromUtf8(error.what());
         return false;
     }
-    QFile aliases(m_dir.filePath(QStringLiteral("Aliases.ini")));
-    const QByteArray content = QByteArrayLiteral("[VAQ09]\nDriver=QSQLITE\nPath=\"") +
-                               QFile::encodeName(m_dir.path()) +
-                               QByteArrayLiteral("\"\nDatabase=VAQ09.sqlite\n");
-    if (!aliases.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        aliases.write(content) != content.size()) {
-        m_error = QStringLiteral("cannot write ") + aliases.fileName();
-        return false;
-    }
-    aliases.close();
-    QDir().mkpath(m_dir.filePath(QStringLiteral("home/.config")));
+    QDir().mkpath(QDir(m_world.Dir()).filePath(QStringLiteral("home/.config")));
     // Qt wants a runtime folder only its user can enter, for a child started outside the test runner.
-    QDir().mkpath(m_dir.filePath(QStringLiteral("runtime")));
-    QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
+    QDir().mkpath(QDir(m_world.Dir()).filePath(QStringLiteral("runtime")));
+    QFile::setPermissions(QDir(m_world.Dir()).filePath(QStringLiteral("runtime")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     // What the demo holds is what the database must hold, plus what the children post.
@@ -187,11 +175,12 @@ KillRounds::Outcome KillRounds::RunRound() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     if (!environment.contains(QStringLiteral("XDG_RUNTIME_DIR"))) {
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
+                           QDir(m_world.Dir()).filePath(QStringLiteral("runtime")));
     }
     child.setProcessEnvironment(environment);
     child.start(m_childPath,
-                {m_dir.path(), QString::number(outcome.ChildSeed), QString::number(outcome.Round)});
+                {m_world.Dir(), QString::number(outcome.ChildSeed), QString::number(outcome.Round)});
     if (!child.waitForStarted(-1)) {
         outcome.ChildFailure = QStringLiteral("did not start: ") + child.errorString();
         return outcome;

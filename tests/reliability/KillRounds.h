@@ -1,9 +1,10 @@
 #pragma once
 
+#include "fixtures/TestWorld.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QtGlobal>
 #include <random>
 
@@ -48,7 +49,7 @@ public:
     // child said up to maxLines lines.
     KillRounds(QString childPath, quint64 seed, int maxLines, int maxDelayMs);
 
-    // Creates the folder with the demo database and its aliases file; false with Error() set on failure.
+    // Makes the demo database in the folder its aliases file names; false with Error() set on failure.
     bool Prepare();
     QString Error() const { return m_error; }
     QString DatabasePath() const;
@@ -76,7 +77,7 @@ private:
     std::mt19937_64 m_random;
     int m_maxLines;
     int m_maxDelayMs;
-    QTemporaryDir m_dir;
+    TestWorld m_world; // the folder, its aliases file and the database the children share
     QString m_error;
     int m_round = 0;
     QHash<QString, Line> m_posted; // every line of taxpayer 1 the database must hold, by description

@@ -1,6 +1,5 @@
-#include "platform/sys/Exception.h"
-#include "platform/sys/Shell.h"
-#include "platform/ui/MessageBox.h"
+#include "fixtures/MessageBoxRecorder.h"
+#include "fixtures/ShellRecorder.h"
 #include "support/HelpAndCalculator.h"
 
 #include <QDir>
@@ -9,63 +8,6 @@
 #include <QTest>
 
 namespace {
-
-struct Launch {
-    QString kind; // "open" or "start"
-    QString path;
-    QStringList arguments;
-    bool operator==(const Launch&) const = default;
-};
-
-char* toString(const Launch& launch) {
-    return QTest::toString(launch.kind + QLatin1Char(' ') + launch.path + QLatin1Char(' ') +
-                           launch.arguments.join(QLatin1Char('|')));
-}
-
-// Records what would be opened or started; finds programs on the real search path.
-class ShellRecorder final : public ShellSeam {
-public:
-    QList<Launch> launches;
-    QString executablePath;
-    QString currentFolder;
-    bool failLaunches = false;
-
-    bool OpenDocument(const QString& filePath) override {
-        launches.append({QStringLiteral("open"), filePath, {}});
-        if (failLaunches) {
-            throw Exception(QStringLiteral("desktop refused"));
-        }
-        return true;
-    }
-    bool StartProgram(const QString& program, const QStringList& arguments) override {
-        launches.append({QStringLiteral("start"), program, arguments});
-        if (failLaunches) {
-            throw Exception(QStringLiteral("start refused"));
-        }
-        return true;
-    }
-    QString ExecutablePath() override { return executablePath; }
-    QString CurrentFolder() override { return currentFolder; }
-    QString FindProgram(const QString& name) override { return m_real->FindProgram(name); }
-
-private:
-    std::unique_ptr<ShellSeam> m_real = MakeDesktopShell();
-};
-
-struct Box {
-    TMsgKind kind;
-    QString text;
-};
-
-class BoxRecorder final : public MessageBoxSeam {
-public:
-    QList<Box> boxes;
-    TMsgResult Show(TMsgKind kind, const QString&, const QString& text) override {
-        boxes.append({kind, text});
-        return TMsgResult::Ok;
-    }
-    void Beep() override {}
-};
 
 void makeExecutable(const QString& path) {
     QFile file(path);
@@ -86,8 +28,8 @@ void makeFile(const QString& path) {
 class LaunchTest : public QObject {
     Q_OBJECT
 
-    ShellRecorder* m_shell = nullptr;
-    BoxRecorder* m_boxes = nullptr;
+    std::unique_ptr<InstalledShellRecorder> m_shell;
+    std::unique_ptr<InstalledMessageBoxRecorder> m_boxes;
     QByteArray m_path;
     std::unique_ptr<QTemporaryDir> m_pathFolders; // holds "first" and "second", both on PATH in that order
     std::unique_ptr<QTemporaryDir> m_cwd;
@@ -107,19 +49,15 @@ private slots:
         qputenv("PATH",
                 QFile::encodeName(m_pathFolders->filePath(QStringLiteral("first")) + QLatin1Char(':') +
                                   m_pathFolders->filePath(QStringLiteral("second"))));
-        auto shell = std::make_unique<ShellRecorder>();
-        shell->currentFolder = m_cwd->path();
-        shell->executablePath = m_exeFolder->filePath(QStringLiteral("host"));
-        m_shell = shell.get();
-        SetShellSeam(std::move(shell));
-        auto boxes = std::make_unique<BoxRecorder>();
-        m_boxes = boxes.get();
-        SetMessageBoxSeam(std::move(boxes));
+        m_shell = std::make_unique<InstalledShellRecorder>();
+        m_shell->currentFolder = m_cwd->path();
+        m_shell->executablePath = m_exeFolder->filePath(QStringLiteral("host"));
+        m_boxes = std::make_unique<InstalledMessageBoxRecorder>();
     }
 
     void cleanup() {
-        SetShellSeam(nullptr);
-        SetMessageBoxSeam(nullptr);
+        m_shell.reset();
+        m_boxes.reset();
         qputenv("PATH", m_path);
     }
 
@@ -167,7 +105,7 @@ private slots:
             expected.append({QStringLiteral("start"), m_pathFolders->filePath(started), {}});
         }
         QCOMPARE(m_shell->launches, expected);
-        QVERIFY(m_boxes->boxes.isEmpty());
+        QVERIFY(m_boxes->Boxes().isEmpty());
     }
 
     void euroCalculatorIsOpenedFromTheCurrentFolder() {
@@ -177,14 +115,14 @@ private slots:
         QCOMPARE(
             m_shell->launches,
             (QList<Launch>{{QStringLiteral("open"), m_cwd->filePath(QStringLiteral("Calculator.exe")), {}}}));
-        QVERIFY(m_boxes->boxes.isEmpty());
+        QVERIFY(m_boxes->Boxes().isEmpty());
     }
 
     void missingEuroCalculatorIsPassedOverSilently() {
         makeFile(m_exeFolder->filePath(QStringLiteral("Calculator.exe"))); // beside the host: not looked at
         StartCalculator(QStringLiteral("EuroCalc"));
         QVERIFY(m_shell->launches.isEmpty());
-        QVERIFY(m_boxes->boxes.isEmpty());
+        QVERIFY(m_boxes->Boxes().isEmpty());
     }
 
     // Kinds are compared exactly: a different letter case or any other text starts nothing.
@@ -204,7 +142,7 @@ private slots:
         makeFile(m_cwd->filePath(QStringLiteral("Calculator.exe")));
         StartCalculator(kind);
         QVERIFY(m_shell->launches.isEmpty());
-        QVERIFY(m_boxes->boxes.isEmpty());
+        QVERIFY(m_boxes->Boxes().isEmpty());
     }
 
     void anErrorOnTheWayShowsTheErrorBox_data() {
@@ -220,9 +158,9 @@ private slots:
         m_shell->failLaunches = true;
         StartCalculator(kind);
         QCOMPARE(m_shell->launches.size(), 1);
-        QCOMPARE(m_boxes->boxes.size(), 1);
-        QCOMPARE(m_boxes->boxes.at(0).kind, TMsgKind::Error);
-        QCOMPARE(m_boxes->boxes.at(0).text, QStringLiteral("Fout bij uitvoeren"));
+        QCOMPARE(m_boxes->Boxes().size(), 1);
+        QCOMPARE(m_boxes->Boxes().at(0).Kind, TMsgKind::Error);
+        QCOMPARE(m_boxes->Boxes().at(0).Text, QStringLiteral("Fout bij uitvoeren"));
     }
 
     void helpFileBesideTheExecutableIsOpened() {
@@ -232,14 +170,14 @@ private slots:
         QCOMPARE(
             m_shell->launches,
             (QList<Launch>{{QStringLiteral("open"), m_exeFolder->filePath(QStringLiteral("Vaq.chm")), {}}}));
-        QVERIFY(m_boxes->boxes.isEmpty());
+        QVERIFY(m_boxes->Boxes().isEmpty());
     }
 
     void missingHelpFileIsPassedOverSilently() {
         makeFile(m_cwd->filePath(QStringLiteral("Vaq.chm")));
         OpenHelpFile();
         QVERIFY(m_shell->launches.isEmpty());
-        QVERIFY(m_boxes->boxes.isEmpty());
+        QVERIFY(m_boxes->Boxes().isEmpty());
     }
 
     void noWindowsFolderElsewhere() {

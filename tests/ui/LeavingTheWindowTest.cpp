@@ -614,14 +614,9 @@ void LeavingTheWindowTest::readOnlyDatabaseTakesNoInput() {
     QFETCH(QList<Qt::Key>, keys);
     QFETCH(CloseBy, how);
     auto everything = [this] {
-        QStringList rows;
-        for (const char* table :
-             {"Pga_Alimentatie", "Pga_AlimentatieAlg", "Tot_Pga", "B_Totalen", "P_Totalen"}) {
-            for (const QString& row : env().TableRows(QLatin1String(table))) {
-                rows << QLatin1String(table) + QLatin1Char(':') + row;
-            }
-        }
-        return rows;
+        return env().RowsOfTables({QStringLiteral("Pga_Alimentatie"), QStringLiteral("Pga_AlimentatieAlg"),
+                                   QStringLiteral("Tot_Pga"), QStringLiteral("B_Totalen"),
+                                   QStringLiteral("P_Totalen")});
     };
     const QStringList before = everything();
     QVERIFY2(!before.join(QLatin1Char('\n')).contains(QLatin1String("unreadable")),

@@ -45,15 +45,8 @@ private:
                 QStringLiteral("SELECT PGA_ALIMENTATIE FROM %1 WHERE ID = ?").arg(QLatin1String(table)), {id})
             .toDouble();
     }
-    QString finalTotalsSnapshot() {
-        QStringList rows;
-        QSqlQuery q(m_fixture->Env().ReadBack());
-        q.exec(QStringLiteral("SELECT 'B', ID, PGA_ALIMENTATIE FROM B_Totalen UNION ALL "
-                              "SELECT 'P', ID, PGA_ALIMENTATIE FROM P_Totalen ORDER BY 1, 2"));
-        while (q.next()) {
-            rows << q.value(0).toString() + q.value(1).toString() + QLatin1Char('=') + q.value(2).toString();
-        }
-        return rows.join(QLatin1Char(' '));
+    QStringList finalTotalsSnapshot() {
+        return m_fixture->Env().RowsOfTables({QStringLiteral("B_Totalen"), QStringLiteral("P_Totalen")});
     }
 
     std::unique_ptr<WindowFixture> m_fixture;
@@ -125,7 +118,7 @@ void LifecycleTest::closeBoxCommitsTheChangedLineFirst() {
 }
 
 void LifecycleTest::unknownTaxpayerChangesNobody() {
-    const QString before = finalTotalsSnapshot();
+    const QStringList before = finalTotalsSnapshot();
     const QVariant linesBefore =
         m_fixture->Env().ReadValue(QStringLiteral("SELECT COUNT(*) FROM Pga_Alimentatie"));
     TFrm_Hoofd& w = showFor(99);

@@ -64,10 +64,9 @@ private:
     TestEnvironment& env() const { return m_fixture->Env(); }
     TDBGrid& grid() const { return *window().DBGrid_Alimentatie; }
     TTable& lines() const { return *DataModule1->Tbl_Pga_Alimentatie; }
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void useMenuKey(MenuAccess access);
     // The taxpayer's stored lines, one text.
-    QString storedLines();
+    QStringList storedLines();
 
     std::unique_ptr<WindowFixture> m_fixture;
 };
@@ -76,15 +75,6 @@ void MenuKeysTest::init() {
     m_fixture = std::make_unique<WindowFixture>();
     m_fixture->Show(1);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&grid()));
-}
-
-// Keys go where the keyboard's go: to an open menu, else to the focused control.
-void MenuKeysTest::press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    QWidget* target =
-        QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
-    QVERIFY(target != nullptr);
-    QTest::keyClick(target, key, modifiers);
-    QCoreApplication::processEvents();
 }
 
 void MenuKeysTest::useMenuKey(MenuAccess access) {
@@ -99,17 +89,8 @@ void MenuKeysTest::useMenuKey(MenuAccess access) {
     QCoreApplication::processEvents();
 }
 
-QString MenuKeysTest::storedLines() {
-    QSqlQuery query(env().ReadBack());
-    query.prepare(QStringLiteral(
-        "SELECT CAT, OMSCHRIJVING, BEDRAG FROM Pga_Alimentatie WHERE ID = 1 ORDER BY OMSCHRIJVING"));
-    query.exec();
-    QStringList rows;
-    while (query.next()) {
-        rows << query.value(0).toString() + QLatin1Char('|') + query.value(1).toString() + QLatin1Char('|') +
-                    query.value(2).toString();
-    }
-    return rows.join(QLatin1Char('\n'));
+QStringList MenuKeysTest::storedLines() {
+    return env().TableRows(QStringLiteral("Pga_Alimentatie"), QStringLiteral("ID = 1"));
 }
 
 void MenuKeysTest::menuBarAndBack_data() {
@@ -149,17 +130,17 @@ void MenuKeysTest::menuBarAndBack() {
     const QString lastLine = lines().FieldByName(QStringLiteral("OMSCHRIJVING")).AsString();
     switch (cell) {
     case Cell::Grid:
-        press(Qt::Key_Up); // a line above the last, which the trip must not change
+        PressKey(Qt::Key_Up); // a line above the last, which the trip must not change
         break;
     case Cell::Typing:
-        press(Qt::Key_Tab);
-        press(Qt::Key_Tab);
+        PressKey(Qt::Key_Tab);
+        PressKey(Qt::Key_Tab);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("9000"));
         QCOMPARE(lines().State(), TDataSetState::Edit);
         break;
     case Cell::Selected:
-        press(Qt::Key_Up);
-        press(Qt::Key_F2);
+        PressKey(Qt::Key_Up);
+        PressKey(Qt::Key_F2);
         QVERIFY(grid().EditorMode());
         QCOMPARE(grid().InplaceEditor()->selectedText(), grid().InplaceEditor()->text());
         break;
@@ -190,7 +171,7 @@ void MenuKeysTest::menuBarAndBack() {
     }
 
     if (leave == MenuLeave::Escape) {
-        press(Qt::Key_Escape);
+        PressKey(Qt::Key_Escape);
     } else {
         useMenuKey(access);
     }
@@ -207,9 +188,9 @@ void MenuKeysTest::menuBarAndBack() {
         QVERIFY(!grid().InplaceEditor()->text().isEmpty());
         QCOMPARE(grid().InplaceEditor()->selectedText(), grid().InplaceEditor()->text());
     }
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_4);
+    QVERIFY(SendKey(Qt::Key_4));
     QCOMPARE(grid().InplaceEditor()->text(), stored);
-    press(Qt::Key_Up);
+    PressKey(Qt::Key_Up);
     QCOMPARE(lines().State(), TDataSetState::Browse);
     const char* const fields[] = {"CAT", "OMSCHRIJVING", "BEDRAG"};
     QCOMPARE(env()
@@ -226,7 +207,7 @@ void MenuKeysTest::menuBarAndBack() {
 void MenuKeysTest::clickOutOfTheMenuBarLeavesTheGrid() {
     TFrm_Hoofd& w = window();
     const QString lastLine = lines().FieldByName(QStringLiteral("OMSCHRIJVING")).AsString();
-    press(Qt::Key_Up);
+    PressKey(Qt::Key_Up);
     QVERIFY(lines().FieldByName(QStringLiteral("OMSCHRIJVING")).AsString() != lastLine);
     useMenuKey(MenuAccess::F10);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.MainMenu1));
@@ -250,21 +231,21 @@ void MenuKeysTest::menuOpenedFromTheBar_data() {
 void MenuKeysTest::menuOpenedFromTheBar() {
     QFETCH(bool, chooseNieuw);
     TFrm_Hoofd& w = window();
-    press(Qt::Key_Up);
+    PressKey(Qt::Key_Up);
     const QString lineBefore = lines().FieldByName(QStringLiteral("OMSCHRIJVING")).AsString();
     const int rows = grid().model()->rowCount();
     useMenuKey(MenuAccess::F10);
-    press(Qt::Key_Down);
+    PressKey(Qt::Key_Down);
     QVERIFY(w.Aangifte1->isVisible());
     QCOMPARE(w.Aangifte1->activeAction(), w.Nieuw1);
 
     if (chooseNieuw) {
-        press(Qt::Key_Return);
+        PressKey(Qt::Key_Return);
     } else {
-        press(Qt::Key_Escape);
+        PressKey(Qt::Key_Escape);
         QVERIFY(!w.Aangifte1->isVisible());
         QCOMPARE(w.MainMenu1->activeAction(), w.Aangifte1->menuAction());
-        press(Qt::Key_Escape);
+        PressKey(Qt::Key_Escape);
     }
 
     QVERIFY(!w.Aangifte1->isVisible());
@@ -278,7 +259,7 @@ void MenuKeysTest::menuOpenedFromTheBar() {
         QCOMPARE(lines().State(), TDataSetState::Browse);
         QCOMPARE(lines().FieldByName(QStringLiteral("OMSCHRIJVING")).AsString(), lineBefore);
     }
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_3);
+    QVERIFY(SendKey(Qt::Key_3));
     QCOMPARE(grid().SelectedIndex(), 0);
     QCOMPARE(grid().InplaceEditor()->text(), QStringLiteral("3"));
     QVERIFY2(env().MessageBoxes().Boxes().isEmpty(), qPrintable(env().MessageBoxes().Texts().join('|')));
@@ -297,14 +278,14 @@ void MenuKeysTest::fieldAfterTheMenuBar() {
     QFETCH(bool, selected);
     QFETCH(double, stored);
     TFrm_Hoofd& w = window();
-    press(Qt::Key_PageDown);
+    PressKey(Qt::Key_PageDown);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.DBEdit4));
-    press(Qt::Key_Home);
-    press(Qt::Key_End, Qt::ShiftModifier);
+    PressKey(Qt::Key_Home);
+    PressKey(Qt::Key_End, Qt::ShiftModifier);
     QTest::keyClicks(w.DBEdit4, QStringLiteral("4"));
     if (selected) {
-        press(Qt::Key_Home);
-        press(Qt::Key_End, Qt::ShiftModifier);
+        PressKey(Qt::Key_Home);
+        PressKey(Qt::Key_End, Qt::ShiftModifier);
         QCOMPARE(w.DBEdit4->selectedText(), QStringLiteral("4"));
     }
     useMenuKey(MenuAccess::F10);
@@ -314,13 +295,13 @@ void MenuKeysTest::fieldAfterTheMenuBar() {
                  .ReadValue(QStringLiteral("SELECT AANDEELPARTNER FROM Pga_AlimentatieAlg WHERE ID = 1"))
                  .toDouble(),
              4.0);
-    press(Qt::Key_Escape);
+    PressKey(Qt::Key_Escape);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.DBEdit4));
     QCOMPARE(w.DBEdit4->selectedText(), selected ? QStringLiteral("4") : QString());
 
     QTest::keyClick(w.DBEdit4, Qt::Key_5);
     QCOMPARE(w.DBEdit4->text(), selected ? QStringLiteral("5") : QStringLiteral("45"));
-    press(Qt::Key_PageUp);
+    PressKey(Qt::Key_PageUp);
     QCOMPARE(env()
                  .ReadValue(QStringLiteral("SELECT AANDEELPARTNER FROM Pga_AlimentatieAlg WHERE ID = 1"))
                  .toDouble(),
@@ -344,18 +325,18 @@ void MenuKeysTest::altChordTypesNothing() {
     QFETCH(int, column);
     QFETCH(bool, cellOpen);
     QFETCH(int, key);
-    const QString before = storedLines();
+    const QStringList before = storedLines();
     for (int i = 0; i < column; ++i) {
-        press(Qt::Key_Tab);
+        PressKey(Qt::Key_Tab);
     }
     QCOMPARE(grid().SelectedIndex(), column);
     if (cellOpen) {
-        press(Qt::Key_F2);
+        PressKey(Qt::Key_F2);
         QVERIFY(grid().EditorMode());
     }
     const QString cellText = grid().SelectedField()->EditText();
 
-    press(Qt::Key(key), Qt::AltModifier);
+    PressKey(Qt::Key(key), Qt::AltModifier);
 
     QCOMPARE(lines().State(), TDataSetState::Browse);
     QCOMPARE(grid().EditorMode(), cellOpen);
@@ -364,7 +345,7 @@ void MenuKeysTest::altChordTypesNothing() {
     }
     QCOMPARE(window().MainMenu1->activeAction(), nullptr);
     // Leaving the line stores nothing.
-    press(Qt::Key_Up);
+    PressKey(Qt::Key_Up);
     QCOMPARE(storedLines(), before);
     QVERIFY2(env().MessageBoxes().Boxes().isEmpty(), qPrintable(env().MessageBoxes().Texts().join('|')));
 }
@@ -379,14 +360,14 @@ void MenuKeysTest::altChordTypesNothingInAField_data() {
 void MenuKeysTest::altChordTypesNothingInAField() {
     QFETCH(QString, field);
     QFETCH(int, key);
-    press(Qt::Key_PageDown);
+    PressKey(Qt::Key_PageDown);
     auto* edit = window().findChild<QLineEdit*>(field);
     QVERIFY(edit != nullptr);
     QTest::mouseClick(edit, Qt::LeftButton);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
     const QString text = edit->text();
 
-    press(Qt::Key(key), Qt::AltModifier);
+    PressKey(Qt::Key(key), Qt::AltModifier);
 
     QCOMPARE(edit->text(), text);
     QCOMPARE(DataModule1->Tbl_Pga_AlimentatieAlg->State(), TDataSetState::Browse);

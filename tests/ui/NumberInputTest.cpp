@@ -50,8 +50,6 @@ private:
     TDBGrid& grid() const { return *window().DBGrid_Alimentatie; }
     QLineEdit* editor() const { return grid().InplaceEditor(); }
     MessageBoxRecorder& boxes() const { return m_fixture->Env().MessageBoxes(); }
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    void type(const QString& text);
     // Insert, category 1, description "Huur", and the amount cell reached by Enter.
     void startNewLineAtTheAmount();
     // Opens the field's context menu as a right click does and chooses the command whose text has `name`.
@@ -67,31 +65,15 @@ private:
     std::unique_ptr<WindowFixture> m_fixture;
 };
 
-void NumberInputTest::press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    QWidget* target = QApplication::focusWidget();
-    QVERIFY(target != nullptr);
-    QTest::keyClick(target, key, modifiers);
-    QCoreApplication::processEvents();
-}
-
-void NumberInputTest::type(const QString& text) {
-    for (const QChar c : text) {
-        QWidget* target = QApplication::focusWidget();
-        QVERIFY(target != nullptr);
-        QTest::keyClick(target, c.toLatin1());
-    }
-    QCoreApplication::processEvents();
-}
-
 void NumberInputTest::startNewLineAtTheAmount() {
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&grid()));
-    press(Qt::Key_Insert);
+    PressKey(Qt::Key_Insert);
     QCOMPARE(DataModule1->Tbl_Pga_Alimentatie->State(), TDataSetState::Insert);
     QCOMPARE(grid().SelectedIndex(), 0);
-    type(QStringLiteral("1"));
-    press(Qt::Key_Return);
-    type(QStringLiteral("huur"));
-    press(Qt::Key_Return);
+    TypeKeys(QStringLiteral("1"));
+    PressKey(Qt::Key_Return);
+    TypeKeys(QStringLiteral("huur"));
+    PressKey(Qt::Key_Return);
     QCOMPARE(grid().SelectedIndex(), 2);
 }
 
@@ -155,11 +137,11 @@ void NumberInputTest::typedAmount() {
     m_fixture->Show(1);
     startNewLineAtTheAmount();
 
-    type(typed);
+    TypeKeys(typed);
     QVERIFY(editor() != nullptr);
     QCOMPARE(editor()->text(), shown);
     QCOMPARE(boxes().BeepCount(), beeps);
-    press(Qt::Key_Return);
+    PressKey(Qt::Key_Return);
 
     QCOMPARE(storedAmount(QStringLiteral("Huur")).toDouble(), stored);
     QVERIFY2(boxes().Boxes().isEmpty(), qPrintable(boxes().Texts().join(QLatin1Char('|'))));
@@ -181,15 +163,15 @@ void NumberInputTest::typedAmountReachesTheTotals() {
     QFETCH(bool, closes);
     TFrm_Hoofd& w = m_fixture->Show(1);
     startNewLineAtTheAmount();
-    type(QStringLiteral("1200,50"));
+    TypeKeys(QStringLiteral("1200,50"));
     if (how == QLatin1String("Enter")) {
-        press(Qt::Key_Return);
+        PressKey(Qt::Key_Return);
     } else if (how == QLatin1String("Up")) {
-        press(Qt::Key_Up);
+        PressKey(Qt::Key_Up);
     } else if (how == QLatin1String("Tab")) {
-        press(Qt::Key_Tab);
+        PressKey(Qt::Key_Tab);
     } else if (how == QLatin1String("F12")) {
-        press(Qt::Key_F12);
+        PressKey(Qt::Key_F12);
     } else {
         w.close();
     }
@@ -264,27 +246,27 @@ void NumberInputTest::pastedIntoCell() {
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&grid()));
     QCOMPARE(lines.FieldByName(QStringLiteral("OMSCHRIJVING")).AsString(), kLastDemoLine);
     for (int i = 0; i < column; ++i) {
-        press(Qt::Key_Tab);
+        PressKey(Qt::Key_Tab);
     }
-    press(Qt::Key_F2);
+    PressKey(Qt::Key_F2);
     QVERIFY(grid().EditorMode());
     QApplication::clipboard()->setText(clipboard);
 
     if (paste == QLatin1String("Ctrl+V")) {
-        press(Qt::Key_V, Qt::ControlModifier);
+        PressKey(Qt::Key_V, Qt::ControlModifier);
     } else if (paste == QLatin1String("input method")) {
         QInputMethodEvent composed;
         composed.setCommitString(clipboard);
         QApplication::sendEvent(editor(), &composed);
     } else {
-        press(Qt::Key_Insert, Qt::ShiftModifier);
+        PressKey(Qt::Key_Insert, Qt::ShiftModifier);
     }
     QCOMPARE(editor()->text(), shown);
     QCOMPARE(boxes().BeepCount(), beeps);
     const bool changed = column == 2 ? shown != QLatin1String("840,25") : shown != kLastDemoLine;
     QCOMPARE(lines.State(), changed ? TDataSetState::Edit : TDataSetState::Browse);
     for (int i = column; i < 3; ++i) {
-        press(Qt::Key_Return); // on to the last column and past it: the line is posted
+        PressKey(Qt::Key_Return); // on to the last column and past it: the line is posted
     }
 
     const QString description = column == 1 ? shown : kLastDemoLine;
@@ -349,16 +331,16 @@ void NumberInputTest::pastedIntoField() {
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.DBEdit4));
     TDBEdit* edit = field == QLatin1String("AANDEELPARTNER") ? w.DBEdit4 : w.DBEditBET_AAN_NAAM;
     if (edit != w.DBEdit4) {
-        press(Qt::Key_Tab);
+        PressKey(Qt::Key_Tab);
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
     }
     edit->selectAll();
     QApplication::clipboard()->setText(clipboard);
 
     if (paste == QLatin1String("Ctrl+V")) {
-        press(Qt::Key_V, Qt::ControlModifier);
+        PressKey(Qt::Key_V, Qt::ControlModifier);
     } else if (paste == QLatin1String("Shift+Insert")) {
-        press(Qt::Key_Insert, Qt::ShiftModifier);
+        PressKey(Qt::Key_Insert, Qt::ShiftModifier);
     } else if (paste == QLatin1String("input method")) {
         QInputMethodEvent composed;
         composed.setCommitString(clipboard);
@@ -369,8 +351,8 @@ void NumberInputTest::pastedIntoField() {
     QCOMPARE(edit->text(), shown);
     QCOMPARE(boxes().BeepCount(), beeps);
 
-    press(Qt::Key_Tab);
-    press(Qt::Key_F12);
+    PressKey(Qt::Key_Tab);
+    PressKey(Qt::Key_F12);
     QTRY_VERIFY(!w.isVisible());
     QVERIFY2(boxes().Boxes().isEmpty(), qPrintable(boxes().Texts().join(QLatin1Char('|'))));
     const QVariant value = m_fixture->Env().ReadValue(
@@ -398,7 +380,7 @@ void NumberInputTest::menuCommandsEditTheRow() {
     TFrm_Hoofd& w = m_fixture->Show(1);
     w.PageControl1->SelectPage(1);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.DBEdit4));
-    press(Qt::Key_Tab);
+    PressKey(Qt::Key_Tab);
     TDBEdit& name = *w.DBEditBET_AAN_NAAM;
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&name));
     name.selectAll();
@@ -406,8 +388,8 @@ void NumberInputTest::menuCommandsEditTheRow() {
     triggerMenuCommand(w, name, command);
     QCOMPARE(name.text(), stored);
     QCOMPARE(DataModule1->Tbl_Pga_AlimentatieAlg->State(), TDataSetState::Edit);
-    press(Qt::Key_Tab);
-    press(Qt::Key_F12);
+    PressKey(Qt::Key_Tab);
+    PressKey(Qt::Key_F12);
     QTRY_VERIFY(!w.isVisible());
     QVERIFY2(boxes().Boxes().isEmpty(), qPrintable(boxes().Texts().join(QLatin1Char('|'))));
     const QVariant value = m_fixture->Env().ReadValue(
@@ -445,9 +427,9 @@ void NumberInputTest::typedShare() {
     w.PageControl1->SelectPage(1);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.DBEdit4));
     w.DBEdit4->selectAll();
-    type(typed);
+    TypeKeys(typed);
     QCOMPARE(w.DBEdit4->text(), typed);
-    press(Qt::Key_Tab);
+    PressKey(Qt::Key_Tab);
     const QString storedShare = QStringLiteral("SELECT AANDEELPARTNER FROM Pga_AlimentatieAlg WHERE ID = 1");
     TField& field = DataModule1->Tbl_Pga_AlimentatieAlg->FieldByName(QStringLiteral("AANDEELPARTNER"));
     if (!refusal.isEmpty()) {
@@ -459,7 +441,7 @@ void NumberInputTest::typedShare() {
         return;
     }
     QCOMPARE(field.AsCurrency().ToDouble(), share);
-    press(Qt::Key_F12);
+    PressKey(Qt::Key_F12);
     QTRY_VERIFY(!w.isVisible());
     QVERIFY2(boxes().Boxes().isEmpty(), qPrintable(boxes().Texts().join(QLatin1Char('|'))));
     QCOMPARE(stored(storedShare).toDouble(), share);
@@ -483,8 +465,8 @@ void NumberInputTest::taxpayerWithoutTotalsRow() {
     }
     TFrm_Hoofd& w = m_fixture->Show(3);
     startNewLineAtTheAmount();
-    type(QStringLiteral("1200,50"));
-    press(Qt::Key_F12);
+    TypeKeys(QStringLiteral("1200,50"));
+    PressKey(Qt::Key_F12);
     QTRY_VERIFY(!w.isVisible());
     QVERIFY2(boxes().Boxes().isEmpty(), qPrintable(boxes().Texts().join(QLatin1Char('|'))));
     QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM Tot_Pga WHERE ID = 3")).toInt(), 1);

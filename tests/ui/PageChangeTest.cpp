@@ -64,7 +64,6 @@ private:
     TFrm_Hoofd& window() const { return m_fixture->Window(); }
     TestEnvironment& env() const { return m_fixture->Env(); }
     QTabBar* tabBar() const { return window().PageControl1->tabBar(); }
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void clickTab(int index);
     void wheel(int delta);
     void changePage(PageInput input, int target);
@@ -74,13 +73,6 @@ private:
     std::unique_ptr<WindowFixture> m_fixture;
     int m_boxesBeforeInput = 0; // boxes shown while the focus was put where the input needs it
 };
-
-void PageChangeTest::press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    QWidget* target = QApplication::focusWidget();
-    QVERIFY(target != nullptr);
-    QTest::keyClick(target, key, modifiers);
-    QCoreApplication::processEvents();
-}
 
 void PageChangeTest::clickTab(int index) {
     QTest::mouseClick(tabBar(), Qt::LeftButton, Qt::NoModifier, tabBar()->tabRect(index).center());
@@ -121,16 +113,16 @@ void PageChangeTest::changePage(PageInput input, int target) {
         QTest::mouseDClick(tabBar(), Qt::LeftButton, Qt::NoModifier, tabBar()->tabRect(target).center());
         break;
     case PageInput::PageDown:
-        press(Qt::Key_PageDown);
+        PressKey(Qt::Key_PageDown);
         break;
     case PageInput::PageUp:
-        press(Qt::Key_PageUp);
+        PressKey(Qt::Key_PageUp);
         break;
     case PageInput::CtrlTab:
-        press(Qt::Key_Tab, Qt::ControlModifier);
+        PressKey(Qt::Key_Tab, Qt::ControlModifier);
         break;
     case PageInput::CtrlShiftTab:
-        press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        PressKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
         break;
     case PageInput::WheelDown:
         wheel(-120);
@@ -139,16 +131,16 @@ void PageChangeTest::changePage(PageInput input, int target) {
         wheel(120);
         break;
     case PageInput::Left:
-        press(Qt::Key_Left);
+        PressKey(Qt::Key_Left);
         break;
     case PageInput::Right:
-        press(Qt::Key_Right);
+        PressKey(Qt::Key_Right);
         break;
     case PageInput::Home:
-        press(Qt::Key_Home);
+        PressKey(Qt::Key_Home);
         break;
     case PageInput::End:
-        press(Qt::Key_End);
+        PressKey(Qt::Key_End);
         break;
     case PageInput::Code:
         window().PageControl1->SetActivePage(target);
@@ -288,8 +280,8 @@ void PageChangeTest::leavingThePaymentsPage() {
     const QString description = lines.FieldByName(QStringLiteral("OMSCHRIJVING")).AsString();
     QCOMPARE(lines.FieldByName(QStringLiteral("CAT")).AsString(), QStringLiteral("5"));
     QCOMPARE(w.DBEdit3->text(), QStringLiteral("840"));
-    press(Qt::Key_Tab);
-    press(Qt::Key_Tab);
+    PressKey(Qt::Key_Tab);
+    PressKey(Qt::Key_Tab);
     QCOMPARE(grid.SelectedIndex(), 2);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("9000"));
     QVERIFY(grid.InplaceEditor() != nullptr);
@@ -369,11 +361,11 @@ void PageChangeTest::leavingTheSecondPage() {
     QFETCH(int, target);
     QFETCH(bool, postable);
     TFrm_Hoofd& w = m_fixture->Show(1);
-    press(Qt::Key_PageDown);
+    PressKey(Qt::Key_PageDown);
     QCOMPARE(w.PageControl1->currentIndex(), 1);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.DBEdit4));
-    press(Qt::Key_Home);
-    press(Qt::Key_End, Qt::ShiftModifier);
+    PressKey(Qt::Key_Home);
+    PressKey(Qt::Key_End, Qt::ShiftModifier);
     QTest::keyClicks(w.DBEdit4, QStringLiteral("40"));
     QCOMPARE(w.DBEdit4->text(), QStringLiteral("40"));
     if (!postable) {

@@ -117,7 +117,7 @@ void PagesLayoutTest::captionsFollowThePage() {
     QFETCH(QString, caption);
     TFrm_Hoofd& w = showFor(1);
     QCOMPARE(w.windowTitle(), QStringLiteral("Alimentatie enz."));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QVERIFY(SendKey(Qt::Key(key)));
     QTRY_COMPARE(w.PageControl1->currentIndex(), page);
     QCOMPARE(w.windowTitle(), caption);
     // And back to the payments page by its tab.

@@ -3,6 +3,7 @@
 // window's Insert and Delete keys.
 #include "data/CallContext.h"
 #include "data/DataModule.h"
+#include "fixtures/Keys.h"
 #include "fixtures/MessageBoxRecorder.h"
 #include "fixtures/TestEnvironment.h"
 #include "platform/db/Field.h"
@@ -75,9 +76,6 @@ private:
     TTable& lines() const { return *DataModule1->Tbl_Pga_Alimentatie; }
     QLineEdit* editor() const { return grid().InplaceEditor(); }
     // Keys go where the user's keys go: to the focused control.
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    void type(const QString& text);
-    void settle();
     QImage gridImage() const;
     QRect cell(int row, int column) const;
     QColor background(const QImage& image, int row, int column) const;
@@ -120,32 +118,6 @@ void PaymentsGridTest::showWindow(int taxpayer) {
     QVERIFY(lines().Active());
     QCOMPARE(lines().State(), TDataSetState::Browse);
     QVERIFY(m_env->MessageBoxes().Boxes().isEmpty());
-}
-
-void PaymentsGridTest::press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    QWidget* target = QApplication::focusWidget();
-    QVERIFY(target != nullptr);
-    QTest::keyClick(target, key, modifiers);
-    settle();
-}
-
-void PaymentsGridTest::type(const QString& text) {
-    for (const QChar c : text) {
-        QWidget* target = QApplication::focusWidget();
-        QVERIFY(target != nullptr);
-        if (c.unicode() == 8) {
-            QTest::keyClick(target, Qt::Key_Backspace);
-        } else {
-            QTest::keyClick(target, c.toLatin1());
-        }
-    }
-    settle();
-}
-
-// Carries out the queued focus requests of the window's key handler.
-void PaymentsGridTest::settle() {
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
 }
 
 QImage PaymentsGridTest::gridImage() const {
@@ -220,18 +192,18 @@ void PaymentsGridTest::typedCharacters() {
     grid().SetSelectedIndex(column);
     const QString cellText = grid().SelectedField()->EditText();
     if (editorBefore != EditorBefore::Never) {
-        press(Qt::Key_F2);
+        PressKey(Qt::Key_F2);
         QVERIFY(grid().EditorMode());
         QCOMPARE(editor()->selectedText(), cellText);
         if (editorBefore == EditorBefore::Closed) {
-            press(Qt::Key_F2);
+            PressKey(Qt::Key_F2);
             QVERIFY(!grid().EditorMode());
         }
     } else {
         QVERIFY(editor() == nullptr);
     }
 
-    type(typed);
+    TypeKeys(typed);
 
     if (accepted) {
         QVERIFY(editor() != nullptr);
@@ -277,9 +249,9 @@ void PaymentsGridTest::typingReplacesTheWholeCell() {
     QFETCH(QString, expected);
     showWindow();
     for (const Qt::Key key : keys) {
-        press(key);
+        PressKey(key);
     }
-    type(typed);
+    TypeKeys(typed);
     QCOMPARE(grid().currentIndex().row(), row);
     QCOMPARE(grid().SelectedIndex(), column);
     QVERIFY(editor() != nullptr);
@@ -290,35 +262,35 @@ void PaymentsGridTest::typingReplacesTheWholeCell() {
 void PaymentsGridTest::descriptionCapitalOnlyAtTheStart() {
     showWindow();
     grid().SetSelectedIndex(1);
-    press(Qt::Key_F2);
-    type(QStringLiteral("alimentatie"));
+    PressKey(Qt::Key_F2);
+    TypeKeys(QStringLiteral("alimentatie"));
     QCOMPARE(editor()->text(), QStringLiteral("Alimentatie"));
     editor()->setCursorPosition(3);
-    type(QStringLiteral("x"));
+    TypeKeys(QStringLiteral("x"));
     QCOMPARE(editor()->text(), QStringLiteral("Alixmentatie"));
     editor()->setCursorPosition(0);
-    type(QStringLiteral("b"));
+    TypeKeys(QStringLiteral("b"));
     QCOMPARE(editor()->text(), QStringLiteral("BAlixmentatie"));
 }
 
 // Category, description and amount typed with Enter after each, as the user enters a line.
 void PaymentsGridTest::enterMovesOnAndAppends() {
     showWindow();
-    press(Qt::Key_Insert);
+    PressKey(Qt::Key_Insert);
     QCOMPARE(lines().State(), TDataSetState::Insert);
     QCOMPARE(grid().SelectedIndex(), 0);
-    type(QStringLiteral("3"));
-    press(Qt::Key_Return);
+    TypeKeys(QStringLiteral("3"));
+    PressKey(Qt::Key_Return);
     QCOMPARE(grid().SelectedIndex(), 1);
     QCOMPARE(lines().FieldByName(QStringLiteral("CAT")).AsString(), QStringLiteral("3"));
-    type(QStringLiteral("huur kamer"));
+    TypeKeys(QStringLiteral("huur kamer"));
     QCOMPARE(editor()->text(), QStringLiteral("Huur kamer"));
-    press(Qt::Key_Return);
+    PressKey(Qt::Key_Return);
     QCOMPARE(grid().SelectedIndex(), 2);
     QCOMPARE(lines().FieldByName(QStringLiteral("OMSCHRIJVING")).AsString(), QStringLiteral("Huur kamer"));
     QCOMPARE(storedLines(), kLines);
-    type(QStringLiteral("1200"));
-    press(Qt::Key_Return);
+    TypeKeys(QStringLiteral("1200"));
+    PressKey(Qt::Key_Return);
 
     // The line is posted and a new one started in the first column.
     QCOMPARE(storedLines(), kLines + 1);
@@ -336,14 +308,14 @@ void PaymentsGridTest::enterMovesOnAndAppends() {
 
 void PaymentsGridTest::enterOnAnUntouchedNewLineStartsAnother() {
     showWindow();
-    press(Qt::Key_Insert);
+    PressKey(Qt::Key_Insert);
     QCOMPARE(lines().State(), TDataSetState::Insert);
     QCOMPARE(grid().model()->rowCount(), kLines + 1);
-    press(Qt::Key_Return);
+    PressKey(Qt::Key_Return);
     QCOMPARE(grid().SelectedIndex(), 1);
-    press(Qt::Key_Return);
+    PressKey(Qt::Key_Return);
     QCOMPARE(grid().SelectedIndex(), 2);
-    press(Qt::Key_Return);
+    PressKey(Qt::Key_Return);
     // The empty line went; another stands in its place, in the first column.
     QCOMPARE(lines().State(), TDataSetState::Insert);
     QCOMPARE(grid().SelectedIndex(), 0);
@@ -357,10 +329,10 @@ void PaymentsGridTest::editorTurnsYellowAtEveryKey() {
     showWindow();
     const auto base = [this] { return editor()->palette().color(QPalette::Base); };
     const auto painted = [this] { return editor()->grab().toImage().pixelColor(1, 1); };
-    press(Qt::Key_F2); // the key that makes the editor comes before it
+    PressKey(Qt::Key_F2); // the key that makes the editor comes before it
     QVERIFY(editor() != nullptr);
     QVERIFY(base() != kYellow);
-    type(QStringLiteral("6")); // dropped in the category column, but a key all the same
+    TypeKeys(QStringLiteral("6")); // dropped in the category column, but a key all the same
     QCOMPARE(base(), kYellow);
     QCOMPARE(painted(), kYellow);
 
@@ -368,7 +340,7 @@ void PaymentsGridTest::editorTurnsYellowAtEveryKey() {
     QCOMPARE(m_window->ActiveControl(), editor());
     QVERIFY(m_window->RecoverCellEditor());
     QCOMPARE(base(), kRed);
-    press(Qt::Key_Right);
+    PressKey(Qt::Key_Right);
     QCOMPARE(base(), kYellow);
     QCOMPARE(painted(), kYellow);
 }
@@ -391,8 +363,8 @@ void PaymentsGridTest::currentRowColours() {
     }
 
     // Editing, the grid focused again after Enter has closed the editor.
-    type(QStringLiteral("3"));
-    press(Qt::Key_Return);
+    TypeKeys(QStringLiteral("3"));
+    PressKey(Qt::Key_Return);
     QCOMPARE(lines().State(), TDataSetState::Edit);
     QVERIFY(!grid().EditorMode());
     QCOMPARE(QApplication::focusWidget(), &grid());
@@ -404,7 +376,7 @@ void PaymentsGridTest::currentRowColours() {
     QCOMPARE(background(image, 0, 1), kWhite);
 
     // In the editor no cell is the focused one.
-    type(QStringLiteral("b"));
+    TypeKeys(QStringLiteral("b"));
     QCOMPARE(QApplication::focusWidget(), editor());
     image = gridImage();
     QCOMPARE(background(image, kLastRow, 0), kEditRow);
@@ -413,14 +385,14 @@ void PaymentsGridTest::currentRowColours() {
     QVERIFY(!holdsColour(image, kLastRow, 2, kEditFocused));
 
     // Posted by leaving the line: the line above is current and the colours are the browsing ones.
-    press(Qt::Key_Up);
+    PressKey(Qt::Key_Up);
     QCOMPARE(lines().State(), TDataSetState::Browse);
     QCOMPARE(m_env->ReadValue(QStringLiteral("SELECT CAT FROM Pga_Alimentatie WHERE OMSCHRIJVING = 'B'"))
                  .toString(),
              QStringLiteral("3"));
     QCOMPARE(grid().currentIndex().row(), kLastRow - 1);
     if (grid().EditorMode()) {
-        press(Qt::Key_F2);
+        PressKey(Qt::Key_F2);
     }
     QCOMPARE(QApplication::focusWidget(), &grid());
     image = gridImage();
@@ -431,7 +403,7 @@ void PaymentsGridTest::currentRowColours() {
 
     // The focus outside the grid: the current row keeps its colour, no cell is the focused one.
     m_window->PageControl1->setFocus(Qt::OtherFocusReason);
-    settle();
+    SettleEvents();
     QVERIFY(!grid().hasFocus());
     image = gridImage();
     const int current = grid().currentIndex().row();
@@ -443,7 +415,7 @@ void PaymentsGridTest::currentRowColours() {
 void PaymentsGridTest::negativeAmountRedOutsideTheCurrentRow() {
     showWindow();
     QCOMPARE(grid().CellText(kLastRow, 2), QStringLiteral("-250"));
-    press(Qt::Key_Up);
+    PressKey(Qt::Key_Up);
     QCOMPARE(grid().currentIndex().row(), kLastRow - 1);
     QImage image = gridImage();
     QCOMPARE(background(image, kLastRow, 2), kWhite);
@@ -454,7 +426,7 @@ void PaymentsGridTest::negativeAmountRedOutsideTheCurrentRow() {
     QVERIFY(!holdsColour(image, kLastRow - 1, 2, kRed));
 
     // As the current line it is white on the current-row colour.
-    press(Qt::Key_Down);
+    PressKey(Qt::Key_Down);
     QCOMPARE(grid().currentIndex().row(), kLastRow);
     QCOMPARE(lines().State(), TDataSetState::Browse);
     image = gridImage();
@@ -483,7 +455,7 @@ void PaymentsGridTest::hintFollowsTheCurrentColumn() {
     QFETCH(QString, hint);
     showWindow();
     for (int i = 0; i < tabs; ++i) {
-        press(Qt::Key_Tab);
+        PressKey(Qt::Key_Tab);
     }
     QCOMPARE(grid().SelectedIndex(), column);
     gridImage();
@@ -522,7 +494,7 @@ void PaymentsGridTest::insertKey() {
     case InsertCase::Browsing:
         break;
     case InsertCase::EditingALine:
-        type(QStringLiteral("2"));
+        TypeKeys(QStringLiteral("2"));
         QCOMPARE(lines().State(), TDataSetState::Edit);
         break;
     case InsertCase::AddingALine:
@@ -536,12 +508,12 @@ void PaymentsGridTest::insertKey() {
         m_window->PageControl1->SelectPage(2);
         break;
     }
-    settle();
+    SettleEvents();
     const TDataSetState stateBefore = lines().State();
     const int rowsBefore = grid().model()->rowCount();
     const int pageBefore = m_window->PageControl1->currentIndex();
 
-    press(Qt::Key_Insert);
+    PressKey(Qt::Key_Insert);
 
     if (appends) {
         QCOMPARE(lines().State(), TDataSetState::Insert);
@@ -588,7 +560,7 @@ void PaymentsGridTest::deleteKey() {
     const int allLines = m_env->ReadValue(QStringLiteral("SELECT COUNT(*) FROM Pga_Alimentatie")).toInt();
     m_env->MessageBoxes().QueueAnswer(TMsgResult(answer));
 
-    press(Qt::Key_Delete, control ? Qt::ControlModifier : Qt::NoModifier);
+    PressKey(Qt::Key_Delete, control ? Qt::ControlModifier : Qt::NoModifier);
 
     QCOMPARE(m_env->MessageBoxes().Boxes().size(), 1);
     QCOMPARE(m_env->MessageBoxes().Boxes().first().Kind, TMsgKind::Confirmation);

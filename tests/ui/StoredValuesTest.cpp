@@ -139,11 +139,8 @@ void StoredValuesTest::descriptionInAnotherCharacterSet() {
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid));
     QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
     grid->SetSelectedIndex(kAmountColumn);
-    for (const char c : {'7', '5'}) {
-        QTest::keyClick(QApplication::focusWidget(), c);
-    }
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
-    QCoreApplication::processEvents();
+    QVERIFY(SendText(QStringLiteral("75")));
+    PressKey(Qt::Key_Up);
 
     QCOMPARE(fixture.Env().MessageBoxes().Texts(), QStringList());
     QCOMPARE(DataModule1->Tbl_Pga_Alimentatie->State(), TDataSetState::Browse);

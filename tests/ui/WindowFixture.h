@@ -1,32 +1,13 @@
 #pragma once
 
-#include "../fixtures/TestEnvironment.h"
 #include "data/CallContext.h"
 #include "data/DataModule.h"
+#include "fixtures/Keys.h"
+#include "fixtures/TestEnvironment.h"
 #include "ui/Hoofd.h"
 
 #include <QtTest>
 #include <memory>
-
-// A key pressed, or text typed, where the focus is, as a user does; then the events it sets off have run
-// (the posted ones too, and those these post in turn).
-inline void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget* target = QApplication::focusWidget();
-    QVERIFY(target != nullptr);
-    QTest::keyClick(target, key, modifiers);
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
-inline void TypeKeys(const QString& text) {
-    for (const QChar c : text) {
-        QWidget* target = QApplication::focusWidget();
-        QVERIFY(target != nullptr);
-        QTest::keyClick(target, c.toLatin1());
-    }
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
 
 // A private demo database, the data module, and the deduction window shown for one taxpayer as a call
 // shows it (the host fields of the call context are the test's to set). Create one per test function.

@@ -83,27 +83,9 @@ private:
     static QRect globalRect(const QWidget* widget) {
         return {widget->mapToGlobal(QPoint(0, 0)), widget->size()};
     }
-    void type(const QString& text);
-    void press(Qt::Key key);
 
     std::unique_ptr<WindowFixture> m_fixture;
 };
-
-void WindowPlacementTest::type(const QString& text) {
-    for (const QChar c : text) {
-        QWidget* target = QApplication::focusWidget();
-        QVERIFY(target != nullptr);
-        QTest::keyClick(target, c.toLatin1());
-    }
-    QCoreApplication::processEvents();
-}
-
-void WindowPlacementTest::press(Qt::Key key) {
-    QWidget* target = QApplication::focusWidget();
-    QVERIFY(target != nullptr);
-    QTest::keyClick(target, key);
-    QCoreApplication::processEvents();
-}
 
 void WindowPlacementTest::settingsAreTheOuterGeometryInsideTheArea_data() {
     QTest::addColumn<QByteArray>("settings");
@@ -212,13 +194,13 @@ void WindowPlacementTest::badSettingsLeaveAWholeWindowThatTakesInput() {
 
     // The focus is in the grid, and a line typed there is stored as typed.
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&grid));
-    press(Qt::Key_Insert);
-    type(QStringLiteral("1"));
-    press(Qt::Key_Return);
-    type(QStringLiteral("x"));
-    press(Qt::Key_Return);
-    type(QStringLiteral("12"));
-    press(Qt::Key_Return);
+    PressKey(Qt::Key_Insert);
+    TypeKeys(QStringLiteral("1"));
+    PressKey(Qt::Key_Return);
+    TypeKeys(QStringLiteral("x"));
+    PressKey(Qt::Key_Return);
+    TypeKeys(QStringLiteral("12"));
+    PressKey(Qt::Key_Return);
     QSqlQuery stored = env().Exec(QStringLiteral("SELECT CAT, BEDRAG FROM Pga_Alimentatie WHERE ID = 1 AND "
                                                  "OMSCHRIJVING = 'X'"));
     QVERIFY2(stored.next(), "the typed line is stored");
@@ -290,7 +272,7 @@ void WindowPlacementTest::onlyTheUsersMoveCommitsTheLine() {
     switch (input) {
     case Input::TypedAmount:
         grid.SetSelectedIndex(2);
-        type(QStringLiteral("12"));
+        TypeKeys(QStringLiteral("12"));
         QVERIFY(grid.InplaceEditor() != nullptr);
         QCOMPARE(grid.InplaceEditor()->text(), QStringLiteral("12"));
         break;
@@ -349,7 +331,7 @@ void WindowPlacementTest::scrollArrowsOfTheTabsTakeNoFocus() {
         std::any_of(arrows.cbegin(), arrows.cend(), [](const QToolButton* b) { return b->isVisible(); }));
     QList<QWidget*> visited;
     for (int i = 0; i < 12; ++i) {
-        press(Qt::Key_Tab);
+        PressKey(Qt::Key_Tab);
         QCoreApplication::processEvents();
         visited << QApplication::focusWidget();
     }

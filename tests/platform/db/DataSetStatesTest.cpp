@@ -1,7 +1,7 @@
 // The dataset state machine: the order of events for open, edit, append, post, cancel, delete and refresh;
 // how a pending row is finished; error actions; calculated fields; data links; the window of a large table.
-#include "DbTestEnv.h"
-#include "EventLog.h"
+#include "fixtures/DbTestEnv.h"
+#include "fixtures/EventLog.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Exception.h"
@@ -13,6 +13,26 @@ namespace {
 QString nameOf(TDataSet& taxpayers) {
     return taxpayers.FieldByName(QStringLiteral("CORRESP_NAAM")).AsString();
 }
+
+// Taxpayers 1, 2, ... with these names in a fresh engine world, their table open on the row given (from 0),
+// the events of getting there taken from the log.
+struct LoggedTaxpayers {
+    LoggedTaxpayers(const QStringList& names, int row) {
+        env.CreateStandardTables();
+        for (int i = 0; i < names.size(); ++i) {
+            env.AddTaxpayer(i + 1, names.at(i));
+        }
+        table->Open();
+        for (int i = 0; i < row; ++i) {
+            table->Next();
+        }
+        log.Take();
+    }
+    DbTestEnv env;
+    std::unique_ptr<TTable> table = DbTestEnv::Taxpayers();
+    TDataSource source{nullptr, QStringLiteral("src")};
+    EventLog log{*table, source};
+};
 
 // A control's link that still holds a typed text until the dataset asks for it.
 class PendingTextLink : public TDataLink {
@@ -82,14 +102,10 @@ void DataSetStatesTest::openAndClose() {
 }
 
 void DataSetStatesTest::editAndPost() {
-    DbTestEnv env;
-    env.CreateStandardTables();
-    env.AddTaxpayer(1, QStringLiteral("Jansen"));
-    auto table = DbTestEnv::Taxpayers();
-    TDataSource source(nullptr, QStringLiteral("src"));
-    EventLog log(*table, source);
-    table->Open();
-    log.Take();
+    LoggedTaxpayers jansen({QStringLiteral("Jansen")}, 0);
+    DbTestEnv& env = jansen.env;
+    auto& table = jansen.table;
+    EventLog& log = jansen.log;
 
     table->Edit();
     QCOMPARE(log.Take(), (QStringList{"state:Edit", "AfterEdit"}));
@@ -128,14 +144,10 @@ void DataSetStatesTest::editOnEmptyDataSetStartsInsert() {
 }
 
 void DataSetStatesTest::appendOrderAndUnmodifiedNewRow() {
-    DbTestEnv env;
-    env.CreateStandardTables();
-    env.AddTaxpayer(1, QStringLiteral("Jansen"));
-    auto table = DbTestEnv::Taxpayers();
-    TDataSource source(nullptr, QStringLiteral("src"));
-    EventLog log(*table, source);
-    table->Open();
-    log.Take();
+    LoggedTaxpayers jansen({QStringLiteral("Jansen")}, 0);
+    DbTestEnv& env = jansen.env;
+    auto& table = jansen.table;
+    EventLog& log = jansen.log;
 
     // The new-record event runs in insert state; what it writes does not make the row modified.
     table->OnNewRecord = [&log](TDataSet& d) {
@@ -199,14 +211,10 @@ void DataSetStatesTest::pendingRowIsFinished() {
 }
 
 void DataSetStatesTest::cancelDiscards() {
-    DbTestEnv env;
-    env.CreateStandardTables();
-    env.AddTaxpayer(1, QStringLiteral("Jansen"));
-    auto table = DbTestEnv::Taxpayers();
-    TDataSource source(nullptr, QStringLiteral("src"));
-    EventLog log(*table, source);
-    table->Open();
-    log.Take();
+    LoggedTaxpayers jansen({QStringLiteral("Jansen")}, 0);
+    DbTestEnv& env = jansen.env;
+    auto& table = jansen.table;
+    EventLog& log = jansen.log;
 
     table->Edit();
     table->FieldByName(QStringLiteral("CORRESP_NAAM")).SetAsString(QStringLiteral("Anders"));
@@ -228,17 +236,10 @@ void DataSetStatesTest::cancelDiscards() {
 }
 
 void DataSetStatesTest::deleteRows() {
-    DbTestEnv env;
-    env.CreateStandardTables();
-    env.AddTaxpayer(1, QStringLiteral("Een"));
-    env.AddTaxpayer(2, QStringLiteral("Twee"));
-    env.AddTaxpayer(3, QStringLiteral("Drie"));
-    auto table = DbTestEnv::Taxpayers();
-    TDataSource source(nullptr, QStringLiteral("src"));
-    EventLog log(*table, source);
-    table->Open();
-    table->Next();
-    log.Take();
+    LoggedTaxpayers taxpayers({QStringLiteral("Een"), QStringLiteral("Twee"), QStringLiteral("Drie")}, 1);
+    DbTestEnv& env = taxpayers.env;
+    auto& table = taxpayers.table;
+    EventLog& log = taxpayers.log;
 
     table->Delete();
     QCOMPARE(log.Take(), (QStringList{"AfterDelete", "AfterScroll"}));
@@ -467,17 +468,9 @@ void DataSetStatesTest::setKeyStateIsNotified() {
 }
 
 void DataSetStatesTest::displayRecordsForGrids() {
-    DbTestEnv env;
-    env.CreateStandardTables();
-    env.AddTaxpayer(1, QStringLiteral("Een"));
-    env.AddTaxpayer(2, QStringLiteral("Twee"));
-    env.AddTaxpayer(3, QStringLiteral("Drie"));
-    auto table = DbTestEnv::Taxpayers();
-    TDataSource source(nullptr, QStringLiteral("src"));
-    EventLog log(*table, source);
-    table->Open();
-    table->Next();
-    log.Take();
+    LoggedTaxpayers taxpayers({QStringLiteral("Een"), QStringLiteral("Twee"), QStringLiteral("Drie")}, 1);
+    auto& table = taxpayers.table;
+    EventLog& log = taxpayers.log;
 
     auto shown = [&table] {
         QStringList names;

@@ -1,5 +1,5 @@
 // Queries in the old engine's local SQL: the translation, named parameters and the module's statements.
-#include "DbTestEnv.h"
+#include "fixtures/DbTestEnv.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlDialect.h"

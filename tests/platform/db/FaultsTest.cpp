@@ -1,5 +1,5 @@
 // Bad input and faults: each raises EDatabaseError with the driver's text and changes nothing.
-#include "DbTestEnv.h"
+#include "fixtures/DbTestEnv.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"

@@ -1,6 +1,6 @@
 // Field access and conversions: money as fixed point, null handling, alpha and date storage, display and
 // edit texts with the module's format settings, typed text that does not convert.
-#include "DbTestEnv.h"
+#include "fixtures/DbTestEnv.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Exception.h"
 #include "platform/sys/FormatSettings.h"

@@ -1,6 +1,6 @@
 // Rows changed or deleted by another connection after this dataset read them, and what another process sees
 // after save changes.
-#include "DbTestEnv.h"
+#include "fixtures/DbTestEnv.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
@@ -52,11 +52,7 @@ private:
 
 void LostUpdateTest::init() {
     m_env = std::make_unique<DbTestEnv>();
-    m_env->CreateStandardTables();
-    m_env->AddTaxpayer(1, QStringLiteral("Een"));
-    m_env->AddTaxpayer(2, QStringLiteral("Twee"));
-    m_env->AddLine(1, QStringLiteral("1"), 10, QStringLiteral("eerste"));
-    m_env->AddLine(1, QStringLiteral("2"), 20, QStringLiteral("tweede"));
+    m_env->CreateTwoTaxpayers();
 }
 
 void LostUpdateTest::cleanup() {

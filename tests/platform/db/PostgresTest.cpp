@@ -1,7 +1,7 @@
 // What the engine does on a PostgreSQL server beyond what every engine test checks on both drivers: the
 // catalog's folded names, tables without a primary key, keys the server assigns, exact money, dates, the
 // row version that refuses a lost update between two users, and bounded lock waits.
-#include "DbTestEnv.h"
+#include "fixtures/DbTestEnv.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
@@ -47,11 +47,7 @@ private:
 void PostgresTest::init() {
     QVERIFY2(DbTestEnv::OnPostgres(), "this test runs on PostgreSQL only (PGA_TEST_DRIVER=QPSQL)");
     m_env = std::make_unique<DbTestEnv>();
-    m_env->CreateStandardTables();
-    m_env->AddTaxpayer(1, QStringLiteral("Een"));
-    m_env->AddTaxpayer(2, QStringLiteral("Twee"));
-    m_env->AddLine(1, QStringLiteral("1"), 10, QStringLiteral("eerste"));
-    m_env->AddLine(1, QStringLiteral("2"), 20, QStringLiteral("tweede"));
+    m_env->CreateTwoTaxpayers();
 }
 
 void PostgresTest::cleanup() {

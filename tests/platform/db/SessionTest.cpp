@@ -1,7 +1,7 @@
 // Aliases, connections and the faults of opening a database.
 #include "platform/db/Session.h"
 
-#include "DbTestEnv.h"
+#include "fixtures/DbTestEnv.h"
 #include "platform/sys/Exception.h"
 
 #include <QDir>

@@ -1,5 +1,6 @@
 #include "platform/sys/Registry.h"
 
+#include "fixtures/TestHome.h"
 #include "platform/sys/Exception.h"
 
 #include <QCoreApplication>
@@ -9,16 +10,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 namespace {
 
 const QString WindowInfoKey = QStringLiteral("\\Software\\Vaq\\D2009\\WindowInfo");
-
-// The per-user config folder points into a temporary folder before anything reads it.
-QTemporaryDir& configHome() {
-    static QTemporaryDir dir;
-    return dir;
-}
 
 } // namespace
 
@@ -26,16 +22,11 @@ class RegistryTest : public QObject {
     Q_OBJECT
 
 private:
-    // The settings file, written as a plain file: the reader must not depend on anything cached inside
-    // this process.
-    QString iniPath() const { return configHome().path() + QStringLiteral("/Vaq/D2009.ini"); }
-
-    void writeIni(const QByteArray& content) {
-        QVERIFY(QDir().mkpath(configHome().path() + QStringLiteral("/Vaq")));
-        QFile file(iniPath());
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(content), content.size());
-    }
+    // The test's own home, whose config folder holds the settings file; the file is written as a plain
+    // file, so the reader depends on nothing cached inside this process.
+    std::unique_ptr<TestHome> m_home;
+    QString iniPath() const { return m_home->RegistryFilePath(); }
+    void writeIni(const QByteArray& content) { m_home->WriteRegistryFile(content); }
 
     QString readError(const QString& key, const QString& name) {
         TRegistry registry;
@@ -51,10 +42,8 @@ private:
     }
 
 private slots:
-    void init() {
-        QFile::remove(iniPath());
-        QDir(configHome().path() + QStringLiteral("/Vaq")).removeRecursively();
-    }
+    void init() { m_home = std::make_unique<TestHome>(); }
+    void cleanup() { m_home.reset(); }
 
     void missingFileOrKeyIsNotThere_data() {
         QTest::addColumn<QByteArray>("content"); // empty: no file at all
@@ -81,7 +70,7 @@ private slots:
         // Reading never creates the file or its folder.
         if (content.isEmpty()) {
             QVERIFY(!QFile::exists(iniPath()));
-            QVERIFY(!QDir(configHome().path() + QStringLiteral("/Vaq")).exists());
+            QVERIFY(!QDir(m_home->ConfigDir() + QStringLiteral("/Vaq")).exists());
         }
     }
 
@@ -185,7 +174,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, value);
         QFETCH(int, expected);
-        const QString path = configHome().path() + QLatin1Char('/') + file;
+        const QString path = m_home->ConfigDir() + QLatin1Char('/') + file;
         QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
         {
             QFile out(path);
@@ -262,14 +251,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    if (!configHome().isValid()) {
-        return 1;
-    }
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome().path()));
-    QCoreApplication app(argc, argv);
-    RegistryTest test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+QTEST_GUILESS_MAIN(RegistryTest)
 #include "RegistryTest.moc"

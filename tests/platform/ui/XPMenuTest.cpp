@@ -77,4 +77,4 @@ void XPMenuTest::menuBarIsPaintedInItsColour() {
 }
 
 QTEST_MAIN(XPMenuTest)
-#include "tst_XPMenu.moc"
+#include "XPMenuTest.moc"

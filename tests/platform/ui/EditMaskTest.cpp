@@ -1,5 +1,6 @@
-#include "platform/sys/FormatSettings.h"
 #include "platform/ui/EditMask.h"
+
+#include "platform/sys/FormatSettings.h"
 
 #include <QTest>
 
@@ -123,4 +124,4 @@ void EditMaskTest::otherMaskCharacters() {
 }
 
 QTEST_GUILESS_MAIN(EditMaskTest)
-#include "tst_EditMask.moc"
+#include "EditMaskTest.moc"

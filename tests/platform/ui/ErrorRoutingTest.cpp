@@ -1,4 +1,4 @@
-#include "RecordingMessageBoxes.h"
+#include "fixtures/MessageBoxRecorder.h"
 #include "platform/sys/Exception.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/PgaApplication.h"
@@ -88,7 +88,7 @@ void ErrorRoutingTest::standardBoxText_data() {
 void ErrorRoutingTest::standardBoxText() {
     QFETCH(QString, message);
     QFETCH(QString, shown);
-    RecordingMessageBoxes boxes;
+    InstalledMessageBoxRecorder boxes;
     HandleException(nullptr, EDatabaseError(message));
     QCOMPARE(boxes.Boxes().size(), 1);
     QCOMPARE(boxes.Boxes().first().Text, shown);
@@ -96,7 +96,7 @@ void ErrorRoutingTest::standardBoxText() {
 }
 
 void ErrorRoutingTest::abortIsSilent() {
-    RecordingMessageBoxes boxes;
+    InstalledMessageBoxRecorder boxes;
     HandleException(nullptr, EAbort());
     QVERIFY(boxes.Boxes().isEmpty());
     int calls = 0;
@@ -108,7 +108,7 @@ void ErrorRoutingTest::abortIsSilent() {
 }
 
 void ErrorRoutingTest::installedHandlerGetsSenderAndError() {
-    RecordingMessageBoxes boxes;
+    InstalledMessageBoxRecorder boxes;
     std::optional<Call> call;
     install([&](QObject* sender, const std::exception& e) {
         call = Call{sender, ErrorMessage(e), &typeid(e)};
@@ -123,7 +123,7 @@ void ErrorRoutingTest::installedHandlerGetsSenderAndError() {
 }
 
 void ErrorRoutingTest::laterHandlerReplacesEarlierUntilRemoved() {
-    RecordingMessageBoxes boxes;
+    InstalledMessageBoxRecorder boxes;
     QStringList calls;
     const TErrorHandlerToken first = install([&](QObject*, const std::exception&) { calls << "first"; });
     const TErrorHandlerToken second = install([&](QObject*, const std::exception&) { calls << "second"; });
@@ -142,7 +142,7 @@ void ErrorRoutingTest::laterHandlerReplacesEarlierUntilRemoved() {
 }
 
 void ErrorRoutingTest::handlerGoesWithItsOwner() {
-    RecordingMessageBoxes boxes;
+    InstalledMessageBoxRecorder boxes;
     int calls = 0;
     auto* window = new QObject;
     InstallErrorHandler(window, [&](QObject*, const std::exception&) { ++calls; });
@@ -156,7 +156,7 @@ void ErrorRoutingTest::handlerGoesWithItsOwner() {
 }
 
 void ErrorRoutingTest::failingHandlerFallsBackToTheBox() {
-    RecordingMessageBoxes boxes;
+    InstalledMessageBoxRecorder boxes;
     install([](QObject*, const std::exception&) { throw ERangeError(QStringLiteral("in the handler")); });
     HandleException(nullptr, Exception(QStringLiteral("original")));
     QCOMPARE(boxes.Boxes().size(), 1);
@@ -164,7 +164,7 @@ void ErrorRoutingTest::failingHandlerFallsBackToTheBox() {
 }
 
 void ErrorRoutingTest::guardCatchesEverything() {
-    RecordingMessageBoxes boxes;
+    InstalledMessageBoxRecorder boxes;
     bool ran = false;
     QVERIFY(Guarded(nullptr, [&] { ran = true; }));
     QVERIFY(ran);
@@ -177,7 +177,7 @@ void ErrorRoutingTest::guardCatchesEverything() {
 
 void ErrorRoutingTest::applicationRoutesUnguardedEscapes() {
     QVERIFY(qobject_cast<TPgaApplication*>(QCoreApplication::instance()) != nullptr);
-    RecordingMessageBoxes boxes;
+    InstalledMessageBoxRecorder boxes;
     QList<QObject*> senders;
     install([&](QObject* sender, const std::exception& e) {
         QVERIFY(IsExactly<EConvertError>(e));
@@ -202,4 +202,4 @@ int main(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_ErrorRouting.moc"
+#include "ErrorRoutingTest.moc"

@@ -1,6 +1,7 @@
-#include "RecordingMessageBoxes.h"
-#include "platform/sys/Exception.h"
 #include "platform/ui/AdvStatusBar.h"
+
+#include "fixtures/MessageBoxRecorder.h"
+#include "platform/sys/Exception.h"
 #include "platform/ui/Application.h"
 
 #include <QImage>
@@ -114,7 +115,7 @@ void AdvStatusBarTest::badPanelIndexIsARangeError() {
 }
 
 void AdvStatusBarTest::failingPanelLeavesTheOthersDrawn() {
-    RecordingMessageBoxes boxes;
+    InstalledMessageBoxRecorder boxes;
     TAdvStatusBar bar;
     bar.resize(624, 21);
     addPanels(bar);
@@ -134,4 +135,4 @@ void AdvStatusBarTest::failingPanelLeavesTheOthersDrawn() {
 }
 
 QTEST_MAIN(AdvStatusBarTest)
-#include "tst_AdvStatusBar.moc"
+#include "AdvStatusBarTest.moc"

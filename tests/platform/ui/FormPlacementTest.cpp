@@ -1,7 +1,7 @@
 // Where the form stands and how large it is, as the window system places it: which moves are the user's
 // Move command, and the outer size the program set surviving the frame the window system adds.
 #include "../../fixtures/WindowSystemMoves.h"
-#include "RecordingMessageBoxes.h"
+#include "fixtures/MessageBoxRecorder.h"
 #include "platform/ui/Form.h"
 
 #include <QApplication>
@@ -40,7 +40,7 @@ private:
     // form has been told.
     void moveByWindowSystem(const QPoint& by);
 
-    std::unique_ptr<RecordingMessageBoxes> m_boxes;
+    std::unique_ptr<InstalledMessageBoxRecorder> m_boxes;
     std::unique_ptr<TForm> m_form;
     QLineEdit* m_edit = nullptr;
     QList<TSystemCommand> m_commands;
@@ -48,7 +48,7 @@ private:
 };
 
 void FormPlacementTest::init() {
-    m_boxes = std::make_unique<RecordingMessageBoxes>();
+    m_boxes = std::make_unique<InstalledMessageBoxRecorder>();
     m_form = std::make_unique<TForm>();
     m_form->SetClientSize(300, 200);
     m_edit = new QLineEdit(m_form->Client());
@@ -196,4 +196,4 @@ void FormPlacementTest::sizeSetBeforeTheFrameIsKnown() {
 }
 
 QTEST_MAIN(FormPlacementTest)
-#include "tst_FormPlacement.moc"
+#include "FormPlacementTest.moc"

@@ -1,9 +1,10 @@
-#include "RecordingMessageBoxes.h"
+#include "platform/ui/GTDBForm.h"
+
+#include "fixtures/MessageBoxRecorder.h"
 #include "platform/sys/Exception.h"
 #include "platform/sys/Screen.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Form.h"
-#include "platform/ui/GTDBForm.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -130,7 +131,7 @@ void GTDBFormTest::creationScalesToTheScreen() {
 
 void GTDBFormTest::creationHandlerRunsAfterScalingAndErrorsAreRouted() {
     SetScreenSizeOverride(QSize(1280, 1024));
-    RecordingMessageBoxes boxes;
+    InstalledMessageBoxRecorder boxes;
     DesignWindow w;
     QSize clientSeen;
     bool aspectSeen = false;
@@ -256,4 +257,4 @@ void GTDBFormTest::eventsAreForwarded() {
 }
 
 QTEST_MAIN(GTDBFormTest)
-#include "tst_GTDBForm.moc"
+#include "GTDBFormTest.moc"

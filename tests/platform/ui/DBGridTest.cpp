@@ -1,11 +1,12 @@
-#include "RecordingMessageBoxes.h"
-#include "UiTestDatabase.h"
+#include "platform/ui/DBGrid.h"
+
+#include "fixtures/MessageBoxRecorder.h"
+#include "fixtures/UiTestDatabase.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Exception.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/DBGrid.h"
 #include "platform/ui/Form.h"
 
 #include <QLineEdit>
@@ -41,7 +42,7 @@ private:
     int currentRow() const { return m_grid->currentIndex().row(); }
     QString lineText(int id);
 
-    std::unique_ptr<RecordingMessageBoxes> m_boxes;
+    std::unique_ptr<InstalledMessageBoxRecorder> m_boxes;
     std::unique_ptr<UiTestDatabase> m_db;
     std::unique_ptr<TForm> m_form;
     std::unique_ptr<TTable> m_table;
@@ -53,7 +54,7 @@ private:
 };
 
 void DBGridTest::init() {
-    m_boxes = std::make_unique<RecordingMessageBoxes>();
+    m_boxes = std::make_unique<InstalledMessageBoxRecorder>();
     m_db = std::make_unique<UiTestDatabase>();
     m_db->AddLine(QStringLiteral("1"), QStringLiteral("Huur"), 500);
     m_db->AddLine(QStringLiteral("2"), QStringLiteral("Afkoop"), -250);
@@ -454,30 +455,14 @@ void DBGridTest::leavingTheGridCancelsAnUnchangedNewRow() {
 void DBGridTest::ctrlDeleteAsksFirst() {
     focusGrid();
     m_table->Next();
-    // A seam that answers the question as the test says.
-    auto answer = std::make_shared<TMsgResult>(TMsgResult::Cancel);
-    class Answering final : public MessageBoxSeam {
-    public:
-        Answering(std::shared_ptr<TMsgResult> a, QStringList& texts)
-            : m_answer(std::move(a)), m_texts(texts) {}
-        TMsgResult Show(TMsgKind, const QString&, const QString& text) override {
-            m_texts << text;
-            return *m_answer;
-        }
-        void Beep() override {}
-
-    private:
-        std::shared_ptr<TMsgResult> m_answer;
-        QStringList& m_texts;
-    };
-    QStringList texts;
-    auto previous = SetMessageBoxSeam(std::make_unique<Answering>(answer, texts));
+    // The first question is turned down, the second accepted.
+    m_boxes->QueueAnswer(TMsgResult::Cancel);
+    m_boxes->QueueAnswer(TMsgResult::Ok);
     QTest::keyClick(m_grid, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(m_db->Read(QStringLiteral("SELECT COUNT(*) FROM Regels")).toInt(), 3);
-    *answer = TMsgResult::Ok;
     QTest::keyClick(m_grid, Qt::Key_Delete, Qt::ControlModifier);
-    SetMessageBoxSeam(std::move(previous));
-    QCOMPARE(texts.size(), 2);
+    QCOMPARE(m_boxes->Texts().size(), 2);
+    QCOMPARE(m_boxes->PendingAnswers(), 0);
     QCOMPARE(m_db->Read(QStringLiteral("SELECT COUNT(*) FROM Regels")).toInt(), 2);
     QCOMPARE(m_db->Read(QStringLiteral("SELECT COUNT(*) FROM Regels WHERE OMSCHRIJVING = 'Afkoop'")).toInt(),
              0);
@@ -485,4 +470,4 @@ void DBGridTest::ctrlDeleteAsksFirst() {
 }
 
 QTEST_MAIN(DBGridTest)
-#include "tst_DBGrid.moc"
+#include "DBGridTest.moc"

@@ -1,7 +1,8 @@
-#include "RecordingMessageBoxes.h"
+#include "platform/ui/Form.h"
+
+#include "fixtures/MessageBoxRecorder.h"
 #include "platform/sys/Exception.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Form.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -56,13 +57,13 @@ private:
     void buildEdits();
 
     std::unique_ptr<TForm> m_form;
-    std::unique_ptr<RecordingMessageBoxes> m_boxes;
+    std::unique_ptr<InstalledMessageBoxRecorder> m_boxes;
     QStringList m_log;
     QList<RecordingEdit*> m_edits;
 };
 
 void FormTest::init() {
-    m_boxes = std::make_unique<RecordingMessageBoxes>();
+    m_boxes = std::make_unique<InstalledMessageBoxRecorder>();
     m_form = std::make_unique<TForm>();
     m_form->SetClientSize(300, 200);
     m_log.clear();
@@ -396,4 +397,4 @@ void FormTest::contextHelpIsASystemCommand() {
 }
 
 QTEST_MAIN(FormTest)
-#include "tst_Form.moc"
+#include "FormTest.moc"

@@ -1,11 +1,12 @@
-#include "RecordingMessageBoxes.h"
-#include "UiTestDatabase.h"
+#include "platform/ui/DBEdit.h"
+
+#include "fixtures/MessageBoxRecorder.h"
+#include "fixtures/UiTestDatabase.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Exception.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/DBEdit.h"
 #include "platform/ui/Form.h"
 
 #include <QLineEdit>
@@ -63,7 +64,7 @@ private:
     void focus(QWidget* widget);
     void leave(); // moves the focus to the plain edit field
 
-    std::unique_ptr<RecordingMessageBoxes> m_boxes;
+    std::unique_ptr<InstalledMessageBoxRecorder> m_boxes;
     std::unique_ptr<UiTestDatabase> m_db;
     std::unique_ptr<TForm> m_form;
     std::unique_ptr<TTable> m_table;
@@ -77,7 +78,7 @@ private:
 };
 
 void DBEditTest::init() {
-    m_boxes = std::make_unique<RecordingMessageBoxes>();
+    m_boxes = std::make_unique<InstalledMessageBoxRecorder>();
     m_db = std::make_unique<UiTestDatabase>();
     m_form = std::make_unique<TForm>();
     m_form->SetClientSize(400, 200);
@@ -99,7 +100,7 @@ void DBEditTest::init() {
     }
     m_errors.clear();
     m_token = InstallErrorHandler([this](QObject*, const std::exception& e) {
-        m_errors << RoutedError{kindOf(e), ErrorMessage(e), m_form->ActiveControl(), m_boxes->Beeps()};
+        m_errors << RoutedError{kindOf(e), ErrorMessage(e), m_form->ActiveControl(), m_boxes->BeepCount()};
     });
     m_table->Open();
     m_form->show();
@@ -253,7 +254,7 @@ void DBEditTest::keyPressCanDropAndReplace() {
     // The field's own check: a money field takes no letters that pass the handler.
     QTest::keyClicks(m_share, QStringLiteral("x"));
     QCOMPARE(m_share->text(), QStringLiteral("12,5"));
-    QCOMPARE(m_boxes->Beeps(), 1);
+    QCOMPARE(m_boxes->BeepCount(), 1);
     QCOMPARE(seen, QList<int>({'1', 'a', '2', '.', '5', 27, 'x'}));
     leave();
     QCOMPARE(m_table->FieldByName(QStringLiteral("AANDEELPARTNER")).AsCurrency(),
@@ -303,7 +304,7 @@ void DBEditTest::dateOfBirth() {
     if (error.isEmpty()) {
         QVERIFY(m_errors.isEmpty());
         QCOMPARE(field.AsDate(), stored);
-        QCOMPARE(m_boxes->Beeps(), 0);
+        QCOMPARE(m_boxes->BeepCount(), 0);
         QCOMPARE(QApplication::focusWidget(), m_other);
         m_table->Post();
         QCOMPARE(m_db->Read(QStringLiteral("SELECT BET_AAN_GEBOORTEDATUM FROM Betaald")).toString(),
@@ -362,4 +363,4 @@ void DBEditTest::coloursAreSettable() {
 }
 
 QTEST_MAIN(DBEditTest)
-#include "tst_DBEdit.moc"
+#include "DBEditTest.moc"
