@@ -6,6 +6,7 @@
 #include "platform/sys/Exception.h"
 #include "platform/sys/Screen.h"
 #include "platform/ui/AdvStatusBar.h"
+#include "platform/ui/Column.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/MessageBox.h"
@@ -24,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QStyle>
+#include <utility>
 
 namespace {
 
@@ -264,6 +266,7 @@ void TFrm_Hoofd::DrawToolBarBanner(const QString& text, const QColor& colour) {
 
 void TFrm_Hoofd::GTDBForm1GTOnResize(TForm&) {
     SnapLabelHeights();
+    LevelLabelsWithFields();
     PageControl1->SetTabWidth((Width() - 12) / 3);
     LayoutPaymentsGrid(*DBGrid_Alimentatie);
     for (TAdvStatusBar* bar : {StatusBar_Alimentatie, StatusBar_Aandeel, StatusBar_Overzicht}) {
@@ -288,6 +291,43 @@ void TFrm_Hoofd::SnapLabelHeights() {
             height = 40;
         }
         label->resize(LabelSizeHint(*label).width(), height);
+    }
+}
+
+void TFrm_Hoofd::LevelLabelsWithFields() {
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (label->property("tag").toInt() != 0) {
+            continue;
+        }
+        // The bands are made for the design fonts; a scaled font may need more than its band gives.
+        const int textHeight = LabelSizeHint(*label).height();
+        if (label->height() < textHeight) {
+            label->resize(label->width(), textHeight);
+        }
+    }
+    // A label's text is drawn centred in its height, and the bands make a label taller from its top
+    // down: its centre is put back on its field's, which the bands would otherwise leave above the text.
+    const std::pair<QLabel*, QWidget*> named[] = {
+        {Label3, DBEdit4},
+        {Label11, DBEditBET_AAN_NAAM},
+        {Label12, DBEditBET_AAN_ADRES},
+        {Label13, DBEditBET_AAN_POSTCODE},
+        {Label14, DBEditBET_AAN_WOONPLAATS},
+        {Label16, DBEditBET_AAN_LAND},
+        {Label17, DBEditBET_AAN_LAND},
+        {Label15, DBEditBET_AAN_GEBDATUM},
+        {Label4, DBEdit1},
+        {Label5, DBEdit2},
+        {Label1, DBEdit6},
+        {Label8, DBEdit_Cat4},
+        {Label2, DBEdit3},
+        {Label6, DBEdit5},
+    };
+    for (const auto& [label, field] : named) {
+        if (label->property("tag").toInt() != 0 || label->parentWidget() != field->parentWidget()) {
+            continue;
+        }
+        label->move(label->x(), field->y() + (field->height() - label->height()) / 2);
     }
 }
 
@@ -324,6 +364,32 @@ void TFrm_Hoofd::FitGridColumns(TDBGrid& grid) {
     }
 }
 
+void TFrm_Hoofd::FitGridTitles(TDBGrid& grid) {
+    // The columns' shares of the grid are fixed, the title fonts grow with the window's height: on a
+    // screen that is tall for its width a caption would run past its column's edges.
+    constexpr int kTitleMargins = 4; // the two margins the grid leaves beside a title
+    for (int i = 0; i < grid.ColumnCount(); ++i) {
+        TColumn& column = grid.Column(i);
+        QFont font = column.TitleFont();
+        const QString caption = column.TitleCaption();
+        const int room = column.Width() - kTitleMargins;
+        if (caption.isEmpty() || room <= 0 || QFontMetrics(font).horizontalAdvance(caption) <= room) {
+            continue;
+        }
+        const bool pixels = font.pixelSize() > 0;
+        int size = pixels ? font.pixelSize() : font.pointSize();
+        while (size > 1 && QFontMetrics(font).horizontalAdvance(caption) > room) {
+            --size;
+            if (pixels) {
+                font.setPixelSize(size);
+            } else {
+                font.setPointSize(size);
+            }
+        }
+        column.SetTitleFont(font);
+    }
+}
+
 void TFrm_Hoofd::LayoutPaymentsGrid(TDBGrid& grid) {
     const int width = grid.width();
     const int first = int(RoundUp(width * 0.06L));
@@ -332,6 +398,7 @@ void TFrm_Hoofd::LayoutPaymentsGrid(TDBGrid& grid) {
     grid.Column(2).SetWidth(last);
     grid.Column(1).SetWidth(qMax(int(RoundUp(width * 0.60L)), width - first - last));
     FitGridColumns(grid);
+    FitGridTitles(grid);
     grid.resize(TabSheet_Alimentatie->width() - 2 * ScreenFactor(), TabSheet_Alimentatie->height() -
                                                                         Memo_Alimentatie->height() -
                                                                         StatusBar_Alimentatie->height() - 5);

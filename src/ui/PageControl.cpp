@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace {
 
@@ -65,7 +66,10 @@ void TPageControl::styleTabs() {
         size += QStringLiteral("width: %1px; ").arg(m_tabWidth);
     }
     if (m_tabHeight > 0) {
-        size += QStringLiteral("height: %1px; ").arg(m_tabHeight);
+        // The set height, unless the captions' font needs more. The bar takes that font from the control
+        // (a style sheet's bar takes a new one only when restyled), so it is measured here.
+        const int captionHeight = QFontMetrics(font()).height() + 2;
+        size += QStringLiteral("height: %1px; ").arg(std::max(m_tabHeight, captionHeight));
     }
     // Setting a style sheet restyles the bar: only a new size is worth that.
     const QString sheet = QStringLiteral("QTabBar::tab { %1}").arg(size);

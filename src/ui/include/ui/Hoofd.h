@@ -149,8 +149,12 @@ public:
     void PlaceProgressBar(QProgressBar& bar, TAdvStatusBar& statusBar, int panel, const QRect& rect);
     void DrawToolBarBanner(const QString& text, const QColor& colour);
     void SnapLabelHeights();
+    // Gives every label at least its text's height and stands each label level with the field it names.
+    void LevelLabelsWithFields();
     void LayoutPaymentsGrid(TDBGrid& grid);
     static void FitGridColumns(TDBGrid& grid);
+    // Narrows a column's title font where the caption would not fit in the column.
+    static void FitGridTitles(TDBGrid& grid);
     static int ScreenFactor();
     void SizeStatusPanels(TAdvStatusBar& bar);
 

@@ -7,7 +7,7 @@ class QMouseEvent;
 class QWheelEvent;
 
 // A page control: a tab widget whose tabs have a set height and width; 0 or less for either means the
-// size the tab's caption needs.
+// size the tab's caption needs. A set height below the height of the captions' font gives way to it.
 //
 // Every page change passes one gate: OnChanging first (it may refuse, and an error it raises refuses too),
 // then the change, then OnChange. The tab bar changes pages on its own for clicks, the mouse wheel, arrow
