@@ -1,11 +1,33 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
+#include <QStyle>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
+
+// The box sizes itself to its text and buttons only; the window manager then cuts a longer title short.
+// A spacer as wide as the title, with room for the title bar's icon and buttons, keeps the box from
+// becoming narrower than that.
+void makeRoomForTitle(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr || box.windowTitle().isEmpty()) {
+        return;
+    }
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    const QFontMetrics metrics(titleFont);
+    const int barHeight = std::max(box.style()->pixelMetric(QStyle::PM_TitleBarHeight), metrics.height() + 8);
+    // An icon on the left, three buttons on the right.
+    const int wide = metrics.horizontalAdvance(box.windowTitle()) + 4 * barHeight;
+    grid->addItem(new QSpacerItem(wide, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
 
 class RealMessageBoxes final : public MessageBoxSeam {
 public:
@@ -40,10 +62,12 @@ public:
             box.button(QMessageBox::No)->setText(QStringLiteral("Nee"));
             box.setDefaultButton(QMessageBox::No);
             box.setEscapeButton(QMessageBox::No);
+            makeRoomForTitle(box);
             return box.exec() == QMessageBox::Yes ? TMsgResult::Ok : TMsgResult::Cancel;
         } else {
             box.setStandardButtons(QMessageBox::Ok);
         }
+        makeRoomForTitle(box);
         return box.exec() == QMessageBox::Ok ? TMsgResult::Ok : TMsgResult::Cancel;
     }
 
