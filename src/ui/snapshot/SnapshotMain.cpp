@@ -71,7 +71,11 @@ int main(int argc, char** argv) {
         for (int page = 0; page < window->PageControl1->count(); ++page) {
             window->PageControl1->SelectPage(page);
             settle();
-            const QString file = QDir(outDir).filePath(QStringLiteral("page%1.png").arg(page));
+            // At a device pixel ratio other than 1 (QT_SCALE_FACTOR) the pictures are named for it,
+            // so that they can lie beside those at 1: page0@2x.png.
+            const qreal ratio = window->devicePixelRatioF();
+            const QString scale = ratio == 1.0 ? QString() : QStringLiteral("@%1x").arg(ratio);
+            const QString file = QDir(outDir).filePath(QStringLiteral("page%1%2.png").arg(page).arg(scale));
             if (!window->grab().save(file)) {
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
                 status = 1;
