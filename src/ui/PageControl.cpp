@@ -68,7 +68,7 @@ void TPageControl::styleTabs() {
     if (m_tabHeight > 0) {
         // The set height, unless the captions' font needs more. The bar takes that font from the control
         // (a style sheet's bar takes a new one only when restyled), so it is measured here.
-        const int captionHeight = QFontMetrics(font()).height() + 2;
+        const int captionHeight = QFontMetrics(font()).height();
         size += QStringLiteral("height: %1px; ").arg(std::max(m_tabHeight, captionHeight));
     }
     // Setting a style sheet restyles the bar: only a new size is worth that.

@@ -1,7 +1,9 @@
-// The window at a device pixel ratio above 1 (QT_SCALE_FACTOR, which each run of this test sets before
-// the application object exists) on the screens such a ratio is used with: every text is whole inside the
-// rectangle it is drawn in, and every label stands level with its field.
+// The window at the device pixel ratio of the run (QT_SCALE_FACTOR, which each run of this test sets before
+// the application object exists: 1, 1.5 and 2) on the screens such a ratio is used with: every text is
+// whole inside the rectangle it is drawn in, and every label stands level with the field it names.
 #include "WindowFixture.h"
+#include "data/DataModule.h"
+#include "platform/db/DataSet.h"
 #include "platform/sys/Screen.h"
 #include "platform/ui/AdvStatusBar.h"
 #include "platform/ui/Column.h"
@@ -9,8 +11,6 @@
 #include "platform/ui/DBGrid.h"
 #include "ui/Hoofd.h"
 #include "ui/PageControl.h"
-#include "ui/Panel.h"
-#include "ui/ToolBar.h"
 #include "ui/WindowFonts.h"
 
 #include <QApplication>
@@ -21,6 +21,7 @@
 #include <QTabBar>
 #include <QtTest>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -69,7 +70,7 @@ private Q_SLOTS:
 
 private:
     // Adds to `problems` what does not fit or does not line up on the current page.
-    void checkLabels(TFrm_Hoofd& w, QWidget& page, QStringList& problems);
+    void checkLabels(QWidget& page, QStringList& problems);
     void checkPairs(TFrm_Hoofd& w, const QList<Pair>& pairs, QStringList& problems);
     void checkEdits(QWidget& page, QStringList& problems);
     void checkStatusBar(TFrm_Hoofd& w, TAdvStatusBar& bar, QStringList& problems);
@@ -93,7 +94,7 @@ void HighDpiTest::textsFitAndLabelsLineUp_data() {
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<int>("page");
     // Screens in device pixels; the window sees them divided by the ratio.
-    const QSize screens[] = {{1024, 768}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
+    const QSize screens[] = {{1024, 768}, {1280, 1024}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
     for (const QSize& screen : screens) {
         for (int page = 0; page < 3; ++page) {
             QTest::addRow("%dx%d page %d", screen.width(), screen.height(), page) << screen << page;
@@ -117,7 +118,7 @@ void HighDpiTest::textsFitAndLabelsLineUp() {
 
     QStringList problems;
     QWidget& shown = *w.PageControl1->currentWidget();
-    checkLabels(w, shown, problems);
+    checkLabels(shown, problems);
     checkEdits(shown, problems);
     checkTabs(w, problems);
     switch (page) {
@@ -153,7 +154,7 @@ void HighDpiTest::textsFitAndLabelsLineUp() {
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
-void HighDpiTest::checkLabels(TFrm_Hoofd&, QWidget& page, QStringList& problems) {
+void HighDpiTest::checkLabels(QWidget& page, QStringList& problems) {
     for (QLabel* label : page.findChildren<QLabel*>()) {
         if (!label->isVisibleTo(&page) || label->text().isEmpty()) {
             continue;
@@ -213,15 +214,22 @@ void HighDpiTest::checkEdits(QWidget& page, QStringList& problems) {
 
 void HighDpiTest::checkStatusBar(TFrm_Hoofd& w, TAdvStatusBar& bar, QStringList& problems) {
     const QFontMetrics metrics(bar.font());
-    const QString texts[] = {bar.Panel(0).Text, w.StatusNameText(1), w.StatusNameText(2)};
-    for (int i = 0; i < 3; ++i) {
+    // Panel 0 shows the state of the page's table, with a margin on either side; panels 1 and 2 the
+    // name and the role, from the panel's left edge.
+    QList<std::pair<int, QString>> texts{
+        {0, bar.Panel(0).Text}, {1, w.StatusNameText(1)}, {2, w.StatusNameText(2)}};
+    for (TDataSetState state : {TDataSetState::Inactive, TDataSetState::Browse, TDataSetState::Edit,
+                                TDataSetState::Insert, TDataSetState::CalcFields}) {
+        texts.append({0, TDataModule1::StateText(state)});
+    }
+    for (const auto& [i, text] : texts) {
         const QRect panel = bar.PanelRect(i);
-        const int wide = metrics.horizontalAdvance(texts[i]) + (i == 0 ? 6 : 0);
+        const int wide = metrics.horizontalAdvance(text) + (i == 0 ? 6 : 0);
         if (wide > panel.width() || metrics.height() > panel.height()) {
             problems << QStringLiteral("%1 panel %2: \"%3\" %4x%5 in %6")
                             .arg(bar.objectName())
                             .arg(i)
-                            .arg(texts[i])
+                            .arg(text)
                             .arg(wide)
                             .arg(metrics.height())
                             .arg(describe(panel));
