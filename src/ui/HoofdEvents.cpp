@@ -90,9 +90,9 @@ void TFrm_Hoofd::MarkPayeeFields() {
     // A postal code is only judged for a Dutch address, so at most one of them is wrong.
     QString hint;
     if (countryWrong) {
-        hint = QStringLiteral("Onbekende landcode: 3 hoofdletters volgens ISO, bijv. NLD");
+        hint = QStringLiteral("Onbekende landcode");
     } else if (postalCodeWrong) {
-        hint = QStringLiteral("Geen Nederlandse postcode: 4 cijfers en 2 letters, bijv. 1234 AB");
+        hint = QStringLiteral("Geen Nederlandse postcode");
     }
     StatusBar_Aandeel->SetPanelText(3, hint);
 }
@@ -281,8 +281,10 @@ void TFrm_Hoofd::StatusBar_AlimentatieDrawPanel(TAdvStatusBar& statusBar, int pa
     DrawStatusNamePanels(statusBar, panel, rect, canvas);
     // The second page's last panel holds the payee checks' hint.
     if (&statusBar == StatusBar_Aandeel && panel == 3) {
-        canvas.drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                        statusBar.Panel(3).Text);
+        const QRect text = rect.adjusted(3, 0, -3, 0);
+        canvas.drawText(
+            text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            canvas.fontMetrics().elidedText(statusBar.Panel(3).Text, Qt::ElideRight, text.width()));
     }
     // The progress bar belongs to the payments page's bar only, whichever bar is painted.
     if (&statusBar == StatusBar_Alimentatie) {

@@ -27,9 +27,8 @@ enum class Leave { Tab, Enter, ClickElsewhere, PageChange, F12 };
 
 const QColor kRed(0xFF, 0x00, 0x00);
 const QColor kWhite(Qt::white);
-const QString kCountryHint = QStringLiteral("Onbekende landcode: 3 hoofdletters volgens ISO, bijv. NLD");
-const QString kPostalCodeHint =
-    QStringLiteral("Geen Nederlandse postcode: 4 cijfers en 2 letters, bijv. 1234 AB");
+const QString kCountryHint = QStringLiteral("Onbekende landcode");
+const QString kPostalCodeHint = QStringLiteral("Geen Nederlandse postcode");
 
 } // namespace
 
@@ -270,6 +269,12 @@ void PayeeFieldsTest::storedValuesAreJudgedWhenThePageShows() {
     QCOMPARE(w.DBEditBET_AAN_POSTCODE->Color(), postalCodeMarked ? kRed : kWhite);
     QCOMPARE(w.DBEditBET_AAN_LAND->Color(), countryMarked ? kRed : kWhite);
     QCOMPARE(this->hint(), hint);
+    // The hint is read whole in its panel on the 1024 pixels wide screen.
+    const TAdvStatusBar& bar = *w.StatusBar_Aandeel;
+    QVERIFY2(bar.fontMetrics().horizontalAdvance(hint) <= bar.PanelRect(3).width() - 6,
+             qPrintable(QStringLiteral("%1 in %2")
+                            .arg(bar.fontMetrics().horizontalAdvance(hint))
+                            .arg(bar.PanelRect(3).width())));
     // A marked field is highlighted while it is entered, as every field of the page is.
     focus(w.DBEditBET_AAN_LAND);
     QCOMPARE(w.DBEditBET_AAN_LAND->Color(), QColor(0x00, 0x80, 0xC0));
