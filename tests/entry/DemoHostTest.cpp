@@ -7,12 +7,14 @@
 #include "ModalScript.h"
 #include "fixtures/Keys.h"
 #include "fixtures/TestEnvironment.h"
+#include "hostdb/HostDatabase.h"
 #include "platform/db/Session.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -61,6 +63,7 @@ private Q_SLOTS:
     void moduleThatCannotBeUsed();
     void eachWayCallsTheModuleForTheSelectedTaxpayer_data();
     void eachWayCallsTheModuleForTheSelectedTaxpayer();
+    void longListShowsTheSamePartAfterACall();
 
 private:
     void makeHost();
@@ -322,6 +325,41 @@ void DemoHostTest::eachWayCallsTheModuleForTheSelectedTaxpayer() {
         QVERIFY2(again.Failures().isEmpty(), qPrintable(again.Failures().join(QLatin1Char('\n'))));
         QVERIFY(again.Finished());
     }
+}
+
+void DemoHostTest::longListShowsTheSamePartAfterACall() {
+    QSqlDatabase db = m_env->ReadBack();
+    hostdb::GenerateLarge(db, 300, 1);
+    makeHost();
+    auto* list = m_host->findChild<QTableWidget*>(QStringLiteral("Taxpayers"));
+    QVERIFY(list);
+    // Down the list by the keys, to a taxpayer far enough down that the list is scrolled.
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier);
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(list, Qt::Key_PageUp);
+    }
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(list, Qt::Key_Down);
+    }
+    const int row = list->currentRow();
+    const QString id = list->item(row, 0)->text();
+    const int scrolledTo = list->verticalScrollBar()->value();
+    QVERIFY(scrolledTo > 0);
+
+    ModalScript script;
+    script.Then(
+        QStringLiteral("the window is shown"),
+        [] { return ModalScript::ModuleWindow() != nullptr && focusIn("DBGrid_Alimentatie"); },
+        [] { SendKey(Qt::Key_F12, Qt::NoModifier, ModalScript::ModuleWindow()); });
+    callBy(CallBy::Return, script);
+    QVERIFY2(script.Failures().isEmpty(), qPrintable(script.Failures().join(QLatin1Char('\n'))));
+    QVERIFY(script.Finished());
+
+    QCOMPARE(list->currentRow(), row);
+    QCOMPARE(list->item(list->currentRow(), 0)->text(), id);
+    QCOMPARE(list->verticalScrollBar()->value(), scrolledTo);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
 }
 
 QTEST_MAIN(DemoHostTest)
