@@ -6,15 +6,19 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -93,9 +97,12 @@ TDemoHost::TDemoHost(const TAliasInfo& alias, const QString& databaseNote, QWidg
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->verticalHeader()->hide();
     m_list->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+    // Tab leaves the list for the buttons, as in any form; the arrow keys move through it.
+    m_list->setTabKeyNavigation(false);
+    m_list->installEventFilter(this);
     connect(m_list, &QTableWidget::cellDoubleClicked, this, [this] { callModule(); });
 
-    m_button = new QPushButton(QStringLiteral("Alimentatie enz."), this);
+    m_button = new QPushButton(QStringLiteral("&Alimentatie enz."), this);
     m_button->setDefault(true);
     connect(m_button, &QPushButton::clicked, this, [this] { callModule(); });
     auto* refresh = new QPushButton(QStringLiteral("Vernieuwen"), this);
@@ -142,8 +149,24 @@ QString TDemoHost::ModulePath() {
                            QLatin1String("/../src/entry/libpga_alimentatie.so"));
 }
 
+bool TDemoHost::eventFilter(QObject* watched, QEvent* event) {
+    // Enter on the list calls the module for the selected taxpayer. The list itself would only report an
+    // activation, which some styles also give for a single click.
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+            callModule();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TDemoHost::Refresh() {
     const std::optional<int> selected = selectedTaxpayer();
+    const int column = m_list->currentColumn();
+    const int scrolledTo = m_list->verticalScrollBar()->value();
     m_list->setRowCount(0);
     int total = 0;
     QString error;
@@ -199,11 +222,14 @@ void TDemoHost::Refresh() {
     if (selected) {
         for (int row = 0; row < m_list->rowCount(); ++row) {
             if (m_list->item(row, IdColumn)->data(Qt::UserRole).toInt() == *selected) {
-                m_list->selectRow(row);
+                m_list->setCurrentCell(row, std::max(column, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
                 break;
             }
         }
     }
+    // The rows are read anew; the list still shows the part it showed.
+    m_list->verticalScrollBar()->setValue(scrolledTo);
 }
 
 std::optional<int> TDemoHost::selectedTaxpayer() const {
@@ -250,12 +276,25 @@ void TDemoHost::callModule() {
         return;
     }
     const QRect frame = frameGeometry();
+    // The module hides this window for the call and shows it again; a window manager may place a window
+    // shown again anew. The host comes back where and as large as it was, with the focus it had.
+    const QRect placed = geometry();
+    const QPointer<QWidget> focused = focusWidget();
     const TPgaPlacement placement{frame.left(), frame.top(), frame.width(), frame.height()};
     qint32 declarant = 0;
     m_status->setText(QStringLiteral("Alimentatie enz. voor belastingplichtige %1 ...").arg(*id));
     m_entry(0, *id, TPgaWindowHandle(winId()), placement, &declarant);
+    if (geometry() != placed) {
+        setGeometry(placed);
+    }
     Refresh();
     showTaxpayerTotals(*id, declarant);
+    if (isVisible()) {
+        activateWindow();
+        if (focused) {
+            focused->setFocus(Qt::OtherFocusReason);
+        }
+    }
 }
 
 void TDemoHost::showTaxpayerTotals(int id, qint32 declarant) {

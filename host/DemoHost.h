@@ -13,7 +13,9 @@ class QTableWidget;
 struct TAliasInfo;
 
 // The demo host's main window: the taxpayers of the alias's database with their final totals, and the
-// button "Alimentatie enz." that calls the deduction module for the selected one.
+// button "Alimentatie enz." that calls the deduction module for the selected one. Enter or Return on the
+// list, a double-click on a taxpayer and the button's mnemonic Alt+A call it as well. After a call the
+// host is where it was, at its size, with the same taxpayer selected and the focus where it was.
 class TDemoHost : public QWidget {
     Q_OBJECT
 
@@ -27,6 +29,9 @@ public:
     // Where the module is looked for: $VAQ_PGA_MODULE, else ../src/entry/libpga_alimentatie.so from the
     // host's own folder in the build tree.
     static QString ModulePath();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void callModule();

@@ -2,6 +2,7 @@
 #include "data/CallContext.h"
 #include "data/Commits.h"
 #include "data/DataModule.h"
+#include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Exception.h"
 #include "platform/sys/Screen.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/MessageBox.h"
 #include "support/HelpAndCalculator.h"
 #include "support/KeyFilters.h"
+#include "support/PayeeChecks.h"
 #include "support/RoundUp.h"
 #include "support/SuiteConstants.h"
 #include "ui/Hoofd.h"
@@ -36,7 +38,66 @@ void deleteCurrentRow(TTable& table) {
     table.Refresh();
 }
 
+// The payee's postal code in its written form, wherever it is written from: the postal code or the
+// country changed (a typed text, a paste, a close or page change while the field is still being typed
+// in). Captures nothing, as the fields outlive the window.
+void normalisePayeePostalCode(TField& changed) {
+    TDataSet& general = changed.DataSet();
+    TField* postalCode = general.FindField(QStringLiteral("BET_AAN_POSTCODE"));
+    TField* country = general.FindField(QStringLiteral("BET_AAN_LAND"));
+    if (postalCode == nullptr || country == nullptr || !IsDutchAddress(country->AsString())) {
+        return;
+    }
+    const std::optional<QString> written = NormaliseDutchPostalCode(postalCode->AsString());
+    // Written again only when it differs, so the check it sets off again ends there.
+    if (written && *written != postalCode->AsString()) {
+        postalCode->SetAsString(*written);
+    }
+}
+
+void markPayeeField(TDBEdit& edit, bool wrong) {
+    // The field being typed in keeps its highlight; it is judged when it is left.
+    if (edit.hasFocus()) {
+        return;
+    }
+    edit.SetColor(wrong ? QColor(0xFF, 0x00, 0x00) : QColor(Qt::white));
+}
+
 } // namespace
+
+void TFrm_Hoofd::wirePayeeChecks() {
+    DBEditBET_AAN_LAND->OnKeyPress = [](TDBEdit&, QChar& key) { UpperCaseCountryKey(key); };
+    for (TDBEdit* edit : {DBEditBET_AAN_POSTCODE, DBEditBET_AAN_LAND}) {
+        edit->OnExit = [this](TDBEdit& e) {
+            DBEditExit(e);
+            MarkPayeeFields();
+        };
+    }
+    if (DataModule1 != nullptr) {
+        TTable& general = *DataModule1->Tbl_Pga_AlimentatieAlg;
+        general.FieldByName(QStringLiteral("BET_AAN_POSTCODE")).OnValidate = normalisePayeePostalCode;
+        general.FieldByName(QStringLiteral("BET_AAN_LAND")).OnValidate = normalisePayeePostalCode;
+    }
+}
+
+void TFrm_Hoofd::MarkPayeeFields() {
+    // Only a warning, in red as a refused value is shown: the text stays as typed and is stored.
+    const QString country = DBEditBET_AAN_LAND->text();
+    const QString postalCode = DBEditBET_AAN_POSTCODE->text();
+    const bool countryWrong = !country.isEmpty() && !IsCountryCode(country);
+    const bool postalCodeWrong =
+        IsDutchAddress(country) && !postalCode.isEmpty() && !NormaliseDutchPostalCode(postalCode);
+    markPayeeField(*DBEditBET_AAN_LAND, countryWrong);
+    markPayeeField(*DBEditBET_AAN_POSTCODE, postalCodeWrong);
+    // A postal code is only judged for a Dutch address, so at most one of them is wrong.
+    QString hint;
+    if (countryWrong) {
+        hint = QStringLiteral("Onbekende landcode");
+    } else if (postalCodeWrong) {
+        hint = QStringLiteral("Geen Nederlandse postcode");
+    }
+    StatusBar_Aandeel->SetPanelText(3, hint);
+}
 
 bool TFrm_Hoofd::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Memo_Alimentatie && event->type() == QEvent::FocusIn) {
@@ -161,6 +222,7 @@ void TFrm_Hoofd::PageControl1Change() {
     case 1:
         setWindowTitle(QStringLiteral("Alimentatie algemeen"));
         DBEdit4->setFocus();
+        MarkPayeeFields();
         break;
     case 2:
         setWindowTitle(QStringLiteral("Overzicht Alimentatie"));
@@ -219,6 +281,13 @@ void TFrm_Hoofd::PlaceProgressBar(QProgressBar& bar, TAdvStatusBar& statusBar, i
 void TFrm_Hoofd::StatusBar_AlimentatieDrawPanel(TAdvStatusBar& statusBar, int panel, const QRect& rect,
                                                 QPainter& canvas) {
     DrawStatusNamePanels(statusBar, panel, rect, canvas);
+    // The second page's last panel holds the payee checks' hint.
+    if (&statusBar == StatusBar_Aandeel && panel == 3) {
+        const QRect text = rect.adjusted(3, 0, -3, 0);
+        canvas.drawText(
+            text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            canvas.fontMetrics().elidedText(statusBar.Panel(3).Text, Qt::ElideRight, text.width()));
+    }
     // The progress bar belongs to the payments page's bar only, whichever bar is painted.
     if (&statusBar == StatusBar_Alimentatie) {
         PlaceProgressBar(*ProgressBar_Alimentatie, *StatusBar_Alimentatie, panel, rect);

@@ -142,6 +142,9 @@ public:
     bool RecoverCellEditor();
     bool RecoverDataEdit();
     bool RecoverGridCell();
+    // Marks the payee's country code and postal code when they cannot be right, with a hint in the
+    // page's status bar.
+    void MarkPayeeFields();
 
     void DrawStatusNamePanels(TAdvStatusBar& statusBar, int panel, const QRect& rect, QPainter& canvas);
     // The text of name panel 1 (the person) or 2 (the role) for the declarant code.
@@ -180,6 +183,7 @@ private:
     void composeMenu();
     void composeResizerAndMenuStyle();
     void wireHandlers();
+    void wirePayeeChecks();
 
     // After a failed close, asks whether to leave without saving; true when the user chose to.
     bool leaveWithoutSaving();
