@@ -36,9 +36,12 @@ void boot() {
     Q_UNUSED(booted);
 }
 
-// Keeps pxlib's last complaint instead of letting it print to the terminal.
+// Keeps pxlib's first complaint, which says most, instead of letting it print to the terminal.
 void keepError(pxdoc_t*, int, const char* message, void* data) {
-    *static_cast<std::string*>(data) = message != nullptr ? message : "";
+    auto* kept = static_cast<std::string*>(data);
+    if (kept->empty() && message != nullptr) {
+        *kept = message;
+    }
 }
 
 // One pxlib document, closed and freed on every path.

@@ -180,7 +180,8 @@ void insertRows(QSqlDatabase& db, const TableLayout& layout, const std::vector<R
             insert.bindValue(int(i), toDatabase(layout.Fields[i], rows[r][i]));
         }
         if (!insert.exec()) {
-            fail(QStringLiteral("%1, rij %2").arg(layout.FileName()).arg(r + 1), insert.lastError());
+            fail(QStringLiteral("%1, rij %2 kan niet opgeslagen worden").arg(layout.FileName()).arg(r + 1),
+                 insert.lastError());
         }
     }
 }

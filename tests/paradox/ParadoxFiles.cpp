@@ -112,6 +112,10 @@ void WritePxFile(const QString& path, const PxTable& table) {
                 PX_put_data_double(doc, data, field.Length, value.toDouble());
                 break;
             case PxType::Date: {
+                if (value.metaType() == QMetaType::fromType<int>()) {
+                    PX_put_data_long(doc, data, field.Length, value.toInt()); // days as they are
+                    break;
+                }
                 const QDate date = value.toDate();
                 PX_put_data_long(
                     doc, data, field.Length,

@@ -31,8 +31,9 @@ struct PxField {
 struct PxTable {
     QList<PxField> Fields;
     // One value per field: an invalid QVariant is null (the field's bytes left zero); an int, a double or a
-    // QDate as the type says; alpha as a QString (recoded by pxlib from UTF-8 into the code page) or as a
-    // QByteArray (stored as it is, for bytes no code page allows).
+    // QDate as the type says (a date given as an int is the stored day number itself); alpha as a QString
+    // (recoded by pxlib from UTF-8 into the code page) or as a QByteArray (stored as it is, for bytes no
+    // code page allows).
     QList<QVariantList> Records;
     int CodePage = 1252;
 };
