@@ -5,9 +5,11 @@
 #include "ParadoxFiles.h"
 #include "ToolRun.h"
 #include "fixtures/TestWorld.h"
+#include "hostdb/HostDatabase.h"
 
 #include <QDate>
 #include <QDir>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +22,7 @@ private slots:
     void pxlibReadsTheExport_data();
     void pxlibReadsTheExport();
     void importsFilesTheOldHostWrote();
+    void tablesOfManyBlocks();
 };
 
 namespace {
@@ -210,6 +213,25 @@ void RoundTripTest::importsFilesTheOldHostWrote() {
                  QStringLiteral("P_Totalen:12|108"),
                  QStringLiteral("P_Totalen:40|null"),
              }));
+}
+
+void RoundTripTest::tablesOfManyBlocks() {
+    TestWorld world(layout(), TestWorld::DriverUnderTest());
+    QSqlDatabase db = world.ReadBack();
+    // Far more rows than one block of a file holds.
+    hostdb::GenerateLarge(db, 400, 12);
+    const QStringList before = HostRows(world);
+
+    QTemporaryDir folder;
+    const ToolRun exported =
+        RunParadoxTool({QStringLiteral("export"), QStringLiteral("VAQ09"), folder.path()});
+    QVERIFY2(exported.Status == 0, qPrintable(exported.Err));
+    world.RemoveDatabase();
+    world.MakeDatabase();
+    const ToolRun imported =
+        RunParadoxTool({QStringLiteral("import"), QStringLiteral("VAQ09"), folder.path()});
+    QVERIFY2(imported.Status == 0, qPrintable(imported.Err));
+    QCOMPARE(HostRows(world), before);
 }
 
 QTEST_GUILESS_MAIN(RoundTripTest)
