@@ -435,8 +435,18 @@ void WriteTableFile(const QString& path, const TableLayout& layout, const std::v
     const QByteArray tableName = table.toLatin1();
     PX_set_parameter(doc, "tablename", tableName.constData());
 
+    // The engine assigns the next key after the highest one; pxlib writes the header with each record.
+    for (size_t i = 0; i < layout.Fields.size(); ++i) {
+        if (layout.Fields[i].Kind == FieldKind::AutoIncrement) {
+            for (const Row& row : rows) {
+                if (row[i].isValid()) {
+                    doc->px_head->px_autoinc = std::max(doc->px_head->px_autoinc, row[i].toInt());
+                }
+            }
+        }
+    }
+
     QByteArray record(PX_get_recordsize(doc), '\0');
-    int highestKey = 0;
     for (size_t r = 0; r < rows.size(); ++r) {
         record.fill('\0');
         int offset = 0;
@@ -453,9 +463,6 @@ void WriteTableFile(const QString& path, const TableLayout& layout, const std::v
             case FieldKind::LongInteger:
             case FieldKind::AutoIncrement:
                 PX_put_data_long(doc, data, length, value.toInt());
-                if (field.Kind == FieldKind::AutoIncrement) {
-                    highestKey = std::max(highestKey, value.toInt());
-                }
                 break;
             case FieldKind::Money:
                 PX_put_data_double(doc, data, length, value.toDouble());
@@ -482,8 +489,6 @@ void WriteTableFile(const QString& path, const TableLayout& layout, const std::v
                                 .arg(document.LastError()));
         }
     }
-    // The engine assigns the next key after this one.
-    doc->px_head->px_autoinc = highestKey;
     document.Close();
 }
 

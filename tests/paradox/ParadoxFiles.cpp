@@ -238,3 +238,8 @@ int PxCodePage(const QString& path) {
     Opened opened(path);
     return opened.doc->px_head->px_doscodepage;
 }
+
+int PxAutoIncrement(const QString& path) {
+    Opened opened(path);
+    return opened.doc->px_head->px_autoinc;
+}

@@ -52,3 +52,5 @@ QVariant PxReadField(const QString& path, int record, const QByteArray& field);
 QByteArray PxRawAlpha(const QString& path, int record, const QByteArray& field);
 // The code page the file's header names.
 int PxCodePage(const QString& path);
+// The header's autoincrement counter: the key the engine assigned last.
+int PxAutoIncrement(const QString& path);

@@ -21,6 +21,7 @@ private slots:
     void databaseToFilesToDatabase();
     void pxlibReadsTheExport_data();
     void pxlibReadsTheExport();
+    void exportCarriesTheKeyCounter();
     void importsFilesTheOldHostWrote();
     void tablesOfManyBlocks();
 };
@@ -157,6 +158,17 @@ void RoundTripTest::pxlibReadsTheExport() {
     if (!windows1252.isEmpty()) {
         QCOMPARE(PxRawAlpha(path, record, field), windows1252);
     }
+}
+
+void RoundTripTest::exportCarriesTheKeyCounter() {
+    TestWorld world(layout(), TestWorld::DriverUnderTest());
+    MakeHostData(world);
+    QTemporaryDir folder;
+    const ToolRun exported =
+        RunParadoxTool({QStringLiteral("export"), QStringLiteral("VAQ09"), folder.path()});
+    QVERIFY2(exported.Status == 0, qPrintable(exported.Err));
+    // The old engine gives a taxpayer added there the key after the highest exported one.
+    QCOMPARE(PxAutoIncrement(QDir(folder.path()).filePath(QStringLiteral("Belplichtige.db"))), 70002);
 }
 
 void RoundTripTest::importsFilesTheOldHostWrote() {
