@@ -1,4 +1,4 @@
-#include "HostTables.h"
+#include "paradox/HostTables.h"
 
 #include <algorithm>
 

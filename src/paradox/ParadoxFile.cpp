@@ -5,11 +5,10 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iconv.h>
-#include <memory>
 #include <optional>
 #include <string>
 

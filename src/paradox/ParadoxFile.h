@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HostTables.h"
+#include "paradox/HostTables.h"
 
 #include <QByteArray>
 #include <QString>

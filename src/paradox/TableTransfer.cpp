@@ -1,6 +1,6 @@
-#include "HostTables.h"
 #include "ParadoxFile.h"
 #include "hostdb/HostDatabase.h"
+#include "paradox/HostTables.h"
 #include "paradox/ParadoxTool.h"
 #include "paradox/Refusal.h"
 #include "platform/db/Session.h"
@@ -11,8 +11,9 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace paradox {
