@@ -181,7 +181,7 @@ void insertRows(QSqlDatabase& db, const TableLayout& layout, const std::vector<R
             insert.bindValue(int(i), toDatabase(layout.Fields[i], rows[r][i]));
         }
         if (!insert.exec()) {
-            fail(QStringLiteral("%1, rij %2 kan niet opgeslagen worden").arg(layout.FileName()).arg(r + 1),
+            fail(QStringLiteral("%1, rij %2 kan niet opgeslagen worden").arg(FileName(layout)).arg(r + 1),
                  insert.lastError());
         }
     }
@@ -238,7 +238,7 @@ std::vector<Row> readTable(QSqlDatabase& db, const TableLayout& layout, bool onS
     // In the order the rows were added: a server table has its key or the surrogate RIJNR for that,
     // SQLite its rowid.
     const QString order = onServer
-                              ? (layout.HasAutoIncrement() ? QStringLiteral("ID") : QStringLiteral("RIJNR"))
+                              ? (HasAutoIncrement(layout) ? QStringLiteral("ID") : QStringLiteral("RIJNR"))
                               : QStringLiteral("rowid");
     QSqlQuery query = run(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                                   .arg(columnList(layout), QLatin1String(layout.Name), order));
@@ -270,9 +270,9 @@ void ImportTables(const QString& alias, const QString& folder, bool replace, QTe
     // Every file is read and checked before the database is touched.
     std::vector<std::vector<Row>> tables;
     for (const TableLayout& layout : HostTables()) {
-        QString path = findFile(folder, layout.FileName());
+        QString path = findFile(folder, FileName(layout));
         if (path.isEmpty()) {
-            path = QDir(folder).filePath(layout.FileName());
+            path = QDir(folder).filePath(FileName(layout));
         }
         tables.push_back(ReadTableFile(path, layout));
         out << QFileInfo(path).fileName() << ": " << tables.back().size() << " rijen gelezen\n";
@@ -373,7 +373,7 @@ void ExportTables(const QString& alias, const QString& folder, bool replace, QTe
     std::vector<QString> oldFiles;
     if (QFileInfo::exists(folder)) {
         for (const TableLayout& layout : HostTables()) {
-            const QString path = findFile(folder, layout.FileName());
+            const QString path = findFile(folder, FileName(layout));
             oldFiles.push_back(path);
             if (!path.isEmpty()) {
                 existing << QFileInfo(path).fileName();
@@ -401,7 +401,7 @@ void ExportTables(const QString& alias, const QString& folder, bool replace, QTe
     try {
         for (size_t t = 0; t < tables.size(); ++t) {
             const TableLayout& layout = HostTables()[t];
-            partial.push_back(dir.filePath(QStringLiteral(".%1.partial").arg(layout.FileName())));
+            partial.push_back(dir.filePath(QStringLiteral(".%1.partial").arg(FileName(layout))));
             QFile::remove(partial.back());
             WriteTableFile(partial.back(), layout, tables[t]);
         }
@@ -411,7 +411,7 @@ void ExportTables(const QString& alias, const QString& folder, bool replace, QTe
     }
     for (size_t t = 0; t < tables.size(); ++t) {
         const TableLayout& layout = HostTables()[t];
-        const QString path = dir.filePath(layout.FileName());
+        const QString path = dir.filePath(FileName(layout));
         if (t < oldFiles.size() && !oldFiles[t].isEmpty() && !QFile::remove(oldFiles[t])) {
             removePartial();
             throw Exception(
@@ -422,7 +422,7 @@ void ExportTables(const QString& alias, const QString& folder, bool replace, QTe
             throw Exception(
                 QStringLiteral("%1 kan niet geschreven worden").arg(QDir::toNativeSeparators(path)));
         }
-        out << layout.FileName() << ": " << tables[t].size() << " rijen geschreven\n";
+        out << FileName(layout) << ": " << tables[t].size() << " rijen geschreven\n";
     }
     out.flush();
 }

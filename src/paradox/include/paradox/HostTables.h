@@ -1,36 +1,22 @@
 #pragma once
 
-#include <QString>
-#include <vector>
+#include "hostdb/HostTables.h"
 
-// The six host tables as their Paradox files hold them: the fields in the order the old host declared
-// them, with the field type that each one has there.
+#include <QString>
+
+// The six host tables as their Paradox files hold them: the host's own layout, each field with the
+// Paradox type of its kind (money as currency in the files we write, number accepted as well; alpha text
+// in Windows-1252, empty text as null).
 namespace paradox {
 
-enum class FieldKind {
-    LongInteger,   // 32-bit signed
-    AutoIncrement, // 32-bit signed, assigned by the engine; the key of its table
-    Alpha,         // text of at most Size characters in Windows-1252; empty text is null
-    Money,         // floating point amount; currency in the files we write, number accepted as well
-    Date,          // calendar date
-};
+using hostdb::FieldKind;
+using hostdb::FieldLayout;
+using hostdb::HasAutoIncrement;
+using hostdb::HostTables;
+using hostdb::TableLayout;
 
-struct FieldLayout {
-    const char* Name;
-    FieldKind Kind;
-    int Size = 0; // alpha only
-};
-
-struct TableLayout {
-    const char* Name; // the table's name, and its file's name without ".db"
-    std::vector<FieldLayout> Fields;
-
-    QString FileName() const { return QLatin1String(Name) + QLatin1String(".db"); }
-    bool HasAutoIncrement() const;
-};
-
-// In the order an import fills them and an export writes them.
-const std::vector<TableLayout>& HostTables();
+// The table's file name: its name and ".db".
+QString FileName(const TableLayout& table);
 
 // The bytes a field takes in a record.
 int FieldLength(const FieldLayout& field);
