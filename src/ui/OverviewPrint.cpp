@@ -198,7 +198,7 @@ public:
 
     void Note(const QString& text, qreal indentMm) {
         const qreal left = m_page.left() + mm(indentMm);
-        const qreal height = textHeight(m_fonts.Note, text, m_page.right() - left);
+        const qreal height = qMax(textHeight(m_fonts.Note, text, m_page.right() - left), rowHeight());
         if (!fits(height)) {
             return;
         }

@@ -1,11 +1,12 @@
 // Writes a picture of each page of the deduction window, shown for the first demo taxpayer on a
-// 1024 x 768 screen, so a person can look at the window without a display.
+// 1024 x 768 screen, and of the overview as it is printed, so a person can look at both without a display.
 #include "data/CallContext.h"
 #include "data/DataModule.h"
 #include "hostdb/HostDatabase.h"
 #include "platform/db/Session.h"
 #include "platform/sys/Screen.h"
 #include "ui/Hoofd.h"
+#include "ui/OverviewPrint.h"
 #include "ui/PageControl.h"
 #include "ui/WindowFonts.h"
 
@@ -15,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
-
 #include <cstdio>
 
 namespace {
@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
         if (!file.open(QIODevice::WriteOnly)) {
             return 1;
         }
-        QTextStream(&file) << "[VAQ09]\nDriver=QSQLITE\nPath=\"" << work.path() << "\"\nDatabase=VAQ09.sqlite\n";
+        QTextStream(&file) << "[VAQ09]\nDriver=QSQLITE\nPath=\"" << work.path()
+                           << "\"\nDatabase=VAQ09.sqlite\n";
     }
     qputenv("VAQ_ALIASES", aliases.toLocal8Bit());
     SetScreenSizeOverride(QSize(1024, 768));
@@ -78,6 +79,14 @@ int main(int argc, char** argv) {
             } else {
                 std::printf("%s\n", qPrintable(file));
             }
+        }
+        // The printed overview, its first A4 page, at the window's own scale.
+        const QString printed = QDir(outDir).filePath(QStringLiteral("print.png"));
+        if (!OverviewPicture(CollectOverview(*window)).save(printed)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(printed));
+            status = 1;
+        } else {
+            std::printf("%s\n", qPrintable(printed));
         }
         window->hide();
         delete window;
