@@ -341,6 +341,27 @@ void OverviewPrintTest::printedSheet_data() {
                         {"Geboortedatum", "05-11-1972"}})
         << 6076.0 << 0.0;
 
+    // Neither lines nor a general row nor totals: every category empty, nothing to split, no payee.
+    QTest::newRow("demo taxpayer without lines or general data")
+        << 3 << false << PaymentLines{} << 0.0
+        << (PrintedRows{heading("Overzicht Alimentatie"),
+                        {"K. Smit-Brouwer", "Bel.plichtige"},
+                        heading("Betalingen"),
+                        heading("Periodieke betalingen"),
+                        none,
+                        heading("Afkoopsom"),
+                        none,
+                        heading("Pensioenrechten enz."),
+                        none,
+                        heading("Op u verhaalde bijstand"),
+                        none,
+                        heading("Overig"),
+                        none} +
+            totalsRows({"0", "0", "0", "0", "0"}, "0", "0", "0", "0") +
+            PrintedRows{heading("Betaald aan"), heading("Naam"), heading("Adres"), heading("Postcode"),
+                        heading("Woonplaats"), heading("Land"), heading("Geboortedatum")})
+        << 0.0 << 0.0;
+
     // The share 25 % of 5 000,39: 1 250,0975 and 3 750,2925, each rounded up.
     QTest::newRow("all five categories")
         << 1 << true
