@@ -471,5 +471,6 @@ QToolButton* MakePrintButton(QWidget* toolBar, int left) {
     button->setIconSize(QSize(32, 32));
     button->setFocusPolicy(Qt::NoFocus);
     button->setToolTip(QStringLiteral("Overzicht afdrukken"));
+    button->setAccessibleName(QStringLiteral("Overzicht afdrukken"));
     return button;
 }

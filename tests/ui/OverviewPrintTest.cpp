@@ -11,6 +11,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Screen.h"
+#include "platform/ui/DBEdit.h"
 #include "ui/Hoofd.h"
 #include "ui/PageControl.h"
 #include "ui/WindowFonts.h"
@@ -210,11 +211,13 @@ private Q_SLOTS:
 
     void printedSheet_data();
     void printedSheet();
+    void typedShareIsPrintedAndWritten();
     void longListRunsOverPages();
     void printPath_data();
     void printPath();
     void offeredOnTheOverviewOnly_data();
     void offeredOnTheOverviewOnly();
+    void printsFromADatabaseThatMayOnlyBeRead();
     void unwritableFileIsReported();
     void pictureOfTheSheet();
 
@@ -434,6 +437,27 @@ void OverviewPrintTest::printedSheet() {
     QVERIFY2(env().MessageBoxes().Boxes().isEmpty(), qPrintable(env().MessageBoxes().Texts().join('|')));
 }
 
+// A share typed on the second page is on the paper of the overview, split as the close then writes it:
+// 14 290,75 at 40 % gives 8 574,45 and 5 716,30, each rounded up.
+void OverviewPrintTest::typedShareIsPrintedAndWritten() {
+    m_fixture->Show(1);
+    QTRY_VERIFY(QApplication::focusWidget() != nullptr);
+    goToPage(1);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window().DBEdit4));
+    PressKey(Qt::Key_End);
+    TypeKeys(QStringLiteral("\b\b40"));
+    goToPage(2);
+
+    const QString missing =
+        missingRow(printedText(QStringLiteral("aandeel.pdf")),
+                   totalsRows({"7.200", "5.000", "1.251", "0", "840"}, "14.291", "40", "8.575", "5.717"));
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    PressKey(Qt::Key_F12);
+    QTRY_VERIFY(!window().isVisible());
+    QCOMPARE(finalTotal("B_Totalen", 1), 8575.0);
+    QCOMPARE(finalTotal("P_Totalen", 1), 5717.0);
+}
+
 // Lines that do not fit on one sheet go on to the next; nothing is left off.
 void OverviewPrintTest::longListRunsOverPages() {
     PaymentLines lines;
@@ -574,6 +598,28 @@ void OverviewPrintTest::offeredOnTheOverviewOnly() {
     QVERIFY2(dialog.Problem().isEmpty(), qPrintable(dialog.Problem()));
     QCOMPARE(dialog.Seen(), offered);
     QCOMPARE(w.PageControl1->currentIndex(), pages.last());
+}
+
+// A database that may only be read still prints what it holds, and printing adds no message.
+void OverviewPrintTest::printsFromADatabaseThatMayOnlyBeRead() {
+    env().SetReadOnly(true);
+    const auto restore = qScopeGuard([&] { env().SetReadOnly(false); });
+    TFrm_Hoofd& w = m_fixture->Show(1);
+    const QStringList boxesAtOpen = env().MessageBoxes().Texts();
+    w.activateWindow();
+    QTRY_VERIFY(QApplication::focusWidget() != nullptr);
+    goToPage(2);
+    const QString pdf = env().Dir() + QStringLiteral("/alleen_lezen.pdf");
+
+    PrintDialogAnswer dialog(Answer::PrintToFile, pdf);
+    PressKey(Qt::Key_P, Qt::ControlModifier);
+
+    QVERIFY2(dialog.Problem().isEmpty(), qPrintable(dialog.Problem()));
+    QVERIFY(dialog.Seen());
+    const QString missing = missingRow(
+        pdfText(pdf), totalsRows({"7.200", "5.000", "1.251", "0", "840"}, "14.291", "25", "10.719", "3.573"));
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    QCOMPARE(env().MessageBoxes().Texts(), boxesAtOpen);
 }
 
 // A device that cannot be written to is told to the caller instead of passing for a printed page.
