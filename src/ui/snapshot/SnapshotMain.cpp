@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
+
 #include <cstdio>
 
 namespace {
@@ -51,8 +52,7 @@ int main(int argc, char** argv) {
         if (!file.open(QIODevice::WriteOnly)) {
             return 1;
         }
-        QTextStream(&file) << "[VAQ09]\nDriver=QSQLITE\nPath=\"" << work.path()
-                           << "\"\nDatabase=VAQ09.sqlite\n";
+        QTextStream(&file) << "[VAQ09]\nDriver=QSQLITE\nPath=\"" << work.path() << "\"\nDatabase=VAQ09.sqlite\n";
     }
     qputenv("VAQ_ALIASES", aliases.toLocal8Bit());
     SetScreenSizeOverride(QSize(1024, 768));
