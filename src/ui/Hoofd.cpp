@@ -11,6 +11,7 @@
 #include "platform/ui/GTDBForm.h"
 #include "platform/ui/XPMenu.h"
 #include "ui/LabelSizes.h"
+#include "ui/OverviewPrint.h"
 #include "ui/PageControl.h"
 #include "ui/Panel.h"
 #include "ui/ToolBar.h"
@@ -164,6 +165,12 @@ void TFrm_Hoofd::composeMenu() {
     // Without modifiers only: Shift+Insert stays the field's paste key.
     Nieuw1->setShortcut(QKeySequence(Qt::Key_Insert));
     Nieuw1->setShortcutContext(Qt::WindowShortcut);
+    // Prints the overview page, so it is offered there only.
+    Afdrukken1 = Aangifte1->addAction(QStringLiteral("Afdrukken..."));
+    Afdrukken1->setObjectName(QStringLiteral("Afdrukken1"));
+    Afdrukken1->setShortcut(QKeySequence::Print);
+    Afdrukken1->setShortcutContext(Qt::WindowShortcut);
+    Afdrukken1->setEnabled(false);
     Afsluiten1 = Aangifte1->addAction(QStringLiteral("Afsluiten"));
     Afsluiten1->setObjectName(QStringLiteral("Afsluiten1"));
     Afsluiten1->setShortcut(QKeySequence(Qt::Key_F12));
@@ -199,6 +206,9 @@ void TFrm_Hoofd::composeToolBar() {
         button->setFocusPolicy(Qt::NoFocus);
         *b.button = button;
     }
+    SpeedButton_Afdrukken = MakePrintButton(ToolBar, 120);
+    SpeedButton_Afdrukken->setObjectName(QStringLiteral("SpeedButton_Afdrukken"));
+    SpeedButton_Afdrukken->setVisible(false);
 }
 
 void TFrm_Hoofd::composePaymentsPage() {

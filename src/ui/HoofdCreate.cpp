@@ -81,6 +81,8 @@ void TFrm_Hoofd::wireHandlers() {
     guarded(SpeedButton2, &QAbstractButton::clicked, &TFrm_Hoofd::SpeedButton2Click);
     guarded(SpeedButton3, &QAbstractButton::clicked, &TFrm_Hoofd::SpeedButton3Click);
     guarded(Nieuw1, &QAction::triggered, &TFrm_Hoofd::Nieuw1Click);
+    guarded(Afdrukken1, &QAction::triggered, &TFrm_Hoofd::Afdrukken1Click);
+    guarded(SpeedButton_Afdrukken, &QAbstractButton::clicked, &TFrm_Hoofd::Afdrukken1Click);
     guarded(Afsluiten1, &QAction::triggered, &TFrm_Hoofd::Afsluiten1Click);
     guarded(Help1, &QAction::triggered, &TFrm_Hoofd::Help1Click);
     wirePayeeChecks();

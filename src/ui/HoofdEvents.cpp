@@ -18,6 +18,7 @@
 #include "support/SuiteConstants.h"
 #include "ui/Hoofd.h"
 #include "ui/LabelSizes.h"
+#include "ui/OverviewPrint.h"
 #include "ui/PageControl.h"
 #include "ui/ToolBar.h"
 
@@ -28,6 +29,7 @@
 #include <QProgressBar>
 #include <QStyle>
 #include <utility>
+#include <QToolButton>
 
 namespace {
 
@@ -178,6 +180,16 @@ void TFrm_Hoofd::Nieuw1Click() {
     DBGrid_Alimentatie->setFocus();
 }
 
+void TFrm_Hoofd::Afdrukken1Click() {
+    if (PageControl1->currentIndex() != 2) {
+        return;
+    }
+    // The paper shows what is stored and the totals of the stored lines, as the close would split them.
+    PostPendingTables();
+    DataModule1->ComputeCategoryTotals();
+    PrintOverview(*this);
+}
+
 void TFrm_Hoofd::Help1Click() {
     OpenHelpFile();
 }
@@ -211,6 +223,9 @@ void TFrm_Hoofd::PageControl1Changing(bool&) {
 
 void TFrm_Hoofd::PageControl1Change() {
     PostPendingTables();
+    // Printing is the overview page's own.
+    Afdrukken1->setEnabled(PageControl1->currentIndex() == 2);
+    SpeedButton_Afdrukken->setVisible(PageControl1->currentIndex() == 2);
     switch (PageControl1->currentIndex()) {
     case 0:
         setWindowTitle(QStringLiteral("Alimentatie"));

@@ -1,11 +1,12 @@
 // Writes a picture of each page of the deduction window, shown for the first demo taxpayer on a
-// 1024 x 768 screen, so a person can look at the window without a display.
+// 1024 x 768 screen, and of the overview as it is printed, so a person can look at both without a display.
 #include "data/CallContext.h"
 #include "data/DataModule.h"
 #include "hostdb/HostDatabase.h"
 #include "platform/db/Session.h"
 #include "platform/sys/Screen.h"
 #include "ui/Hoofd.h"
+#include "ui/OverviewPrint.h"
 #include "ui/PageControl.h"
 #include "ui/WindowFonts.h"
 
@@ -82,6 +83,14 @@ int main(int argc, char** argv) {
             } else {
                 std::printf("%s\n", qPrintable(file));
             }
+        }
+        // The printed overview, its first A4 page, at the window's own scale.
+        const QString printed = QDir(outDir).filePath(QStringLiteral("print.png"));
+        if (!OverviewPicture(CollectOverview(*window)).save(printed)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(printed));
+            status = 1;
+        } else {
+            std::printf("%s\n", qPrintable(printed));
         }
         window->hide();
         delete window;

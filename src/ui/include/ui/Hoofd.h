@@ -47,6 +47,7 @@ public:
     QToolButton* SpeedButton1;
     QToolButton* SpeedButton2;
     QToolButton* SpeedButton3;
+    QToolButton* SpeedButton_Afdrukken;
     TPageControl* PageControl1;
     QWidget* TabSheet_Alimentatie;
     QWidget* TbSht_Alg;
@@ -94,6 +95,7 @@ public:
     QMenuBar* MainMenu1;
     QMenu* Aangifte1;
     QAction* Nieuw1;
+    QAction* Afdrukken1;
     QAction* Afsluiten1;
     QAction* Help1;
     GTDBForm* GTDBForm1;
@@ -117,6 +119,7 @@ public:
     void DBGrid_AlimentatieExit();
     void Memo_AlimentatieEnter();
     void Nieuw1Click();
+    void Afdrukken1Click();
     void Help1Click();
     void SpeedButton1Click();
     void SpeedButton2Click();
