@@ -164,6 +164,8 @@ void TFrm_Hoofd::composeMenu() {
     // Without modifiers only: Shift+Insert stays the field's paste key.
     Nieuw1->setShortcut(QKeySequence(Qt::Key_Insert));
     Nieuw1->setShortcutContext(Qt::WindowShortcut);
+    Importeren1 = Aangifte1->addAction(QStringLiteral("Importeren..."));
+    Importeren1->setObjectName(QStringLiteral("Importeren1"));
     Afsluiten1 = Aangifte1->addAction(QStringLiteral("Afsluiten"));
     Afsluiten1->setObjectName(QStringLiteral("Afsluiten1"));
     Afsluiten1->setShortcut(QKeySequence(Qt::Key_F12));

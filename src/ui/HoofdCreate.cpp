@@ -17,6 +17,7 @@
 #include "ui/ToolBar.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <algorithm>
@@ -81,6 +82,8 @@ void TFrm_Hoofd::wireHandlers() {
     guarded(SpeedButton2, &QAbstractButton::clicked, &TFrm_Hoofd::SpeedButton2Click);
     guarded(SpeedButton3, &QAbstractButton::clicked, &TFrm_Hoofd::SpeedButton3Click);
     guarded(Nieuw1, &QAction::triggered, &TFrm_Hoofd::Nieuw1Click);
+    guarded(Importeren1, &QAction::triggered, &TFrm_Hoofd::Importeren1Click);
+    guarded(Aangifte1, &QMenu::aboutToShow, &TFrm_Hoofd::UpdateImportItem);
     guarded(Afsluiten1, &QAction::triggered, &TFrm_Hoofd::Afsluiten1Click);
     guarded(Help1, &QAction::triggered, &TFrm_Hoofd::Help1Click);
 }

@@ -94,6 +94,7 @@ public:
     QMenuBar* MainMenu1;
     QMenu* Aangifte1;
     QAction* Nieuw1;
+    QAction* Importeren1;
     QAction* Afsluiten1;
     QAction* Help1;
     GTDBForm* GTDBForm1;
@@ -117,6 +118,10 @@ public:
     void DBGrid_AlimentatieExit();
     void Memo_AlimentatieEnter();
     void Nieuw1Click();
+    // Payments from a bank's CSV export: file dialog, preview, payment lines.
+    void Importeren1Click();
+    // The import is there on the payments page of a database that can be written only.
+    void UpdateImportItem();
     void Help1Click();
     void SpeedButton1Click();
     void SpeedButton2Click();
