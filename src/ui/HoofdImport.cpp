@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -98,7 +99,24 @@ void TFrm_Hoofd::Importeren1Click() {
     for (QString& category : categories) {
         category = category.trimmed().remove(QRegularExpression(QStringLiteral("^Categorie ")));
     }
-    ImportDialog preview(GroupByCounterparty(statement.Outgoing), categories, this);
+    // The taxpayer's lines by description and amount: a transfer that became one of them is offered again
+    // only as already read.
+    const int size = lines.FieldByName(QStringLiteral("OMSCHRIJVING")).Size();
+    const auto key = [](const QString& description, Currency amount) {
+        return QStringLiteral("%1|%2").arg(description).arg(amount.Scaled());
+    };
+    QSet<QString> present;
+    for (lines.First(); !lines.Eof(); lines.Next()) {
+        present.insert(key(lines.FieldByName(QStringLiteral("OMSCHRIJVING")).AsString(),
+                           lines.FieldByName(QStringLiteral("BEDRAG")).AsCurrency()));
+    }
+    lines.Last();
+    ImportDialog preview(
+        GroupByCounterparty(statement.Outgoing), categories,
+        [&](const BankTransfer& transfer) {
+            return present.contains(key(PaymentLineDescription(transfer, size), transfer.Amount));
+        },
+        this);
     if (preview.exec() != QDialog::Accepted) {
         return;
     }

@@ -15,21 +15,34 @@ namespace {
 
 constexpr int kTransferRole = Qt::UserRole;
 
+QString amountText(Currency amount) {
+    return FormatFloat(QStringLiteral("#,0.00"), amount.ToExtended());
+}
+
+// The counter-party with what went to it in the statement, so that the sum can be checked at a glance.
 QString counterpartyCaption(const BankCounterparty& counterparty) {
-    if (counterparty.Name.isEmpty()) {
-        return counterparty.Account.isEmpty() ? QStringLiteral("(zonder naam en rekening)")
-                                              : counterparty.Account;
+    QString who = counterparty.Name;
+    if (who.isEmpty()) {
+        who = counterparty.Account.isEmpty() ? QStringLiteral("(zonder naam en rekening)")
+                                             : counterparty.Account;
+    } else if (!counterparty.Account.isEmpty()) {
+        who = QStringLiteral("%1 (%2)").arg(counterparty.Name, counterparty.Account);
     }
-    if (counterparty.Account.isEmpty()) {
-        return counterparty.Name;
+    Currency sum;
+    for (const BankTransfer& transfer : counterparty.Transfers) {
+        sum = sum + transfer.Amount;
     }
-    return QStringLiteral("%1 (%2)").arg(counterparty.Name, counterparty.Account);
+    const qsizetype count = counterparty.Transfers.size();
+    return QStringLiteral("%1: %2 %3, samen %4")
+        .arg(who)
+        .arg(count)
+        .arg(count == 1 ? QStringLiteral("afschrijving") : QStringLiteral("afschrijvingen"), amountText(sum));
 }
 
 } // namespace
 
 ImportDialog::ImportDialog(const QList<BankCounterparty>& counterparties, const QStringList& categories,
-                           QWidget* parent)
+                           const std::function<bool(const BankTransfer&)>& present, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("ImportDialog"));
     setWindowTitle(QStringLiteral("Betalingen importeren"));
@@ -58,8 +71,15 @@ ImportDialog::ImportDialog(const QList<BankCounterparty>& counterparties, const 
         for (const BankTransfer& transfer : counterparty.Transfers) {
             auto* item = new QTreeWidgetItem(group);
             item->setText(0, FormatDate(settings.LongDateFormat, transfer.Date));
-            item->setText(1, FormatFloat(QStringLiteral("#,0.00"), transfer.Amount.ToExtended()));
+            item->setText(1, amountText(transfer.Amount));
             item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+            if (present && present(transfer)) {
+                // Without a check box, so that choosing the group leaves it out: a statement read again
+                // adds no line twice.
+                item->setText(2, QStringLiteral("%1 (al ingelezen)").arg(transfer.Description).trimmed());
+                item->setFlags(item->flags() & ~(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled));
+                continue;
+            }
             item->setText(2, transfer.Description);
             item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsAutoTristate);
             item->setCheckState(0, Qt::Unchecked);
@@ -108,7 +128,7 @@ QList<BankTransfer> ImportDialog::ChosenTransfers() const {
         const QTreeWidgetItem* group = Transfers->topLevelItem(g);
         for (int i = 0; i < group->childCount(); ++i) {
             const QTreeWidgetItem* item = group->child(i);
-            if (item->checkState(0) == Qt::Checked) {
+            if (item->data(0, Qt::CheckStateRole).isValid() && item->checkState(0) == Qt::Checked) {
                 chosen << m_transfers.at(item->data(0, kTransferRole).toInt());
             }
         }

@@ -154,6 +154,7 @@ private Q_SLOTS:
     void refusedFiles_data();
     void refusedFiles();
     void refusedPostImportsNone();
+    void statementReadAgainAddsNoLineTwice();
     void importItemOnAWritablePaymentsPageOnly_data();
     void importItemOnAWritablePaymentsPageOnly();
 
@@ -373,9 +374,10 @@ void BankImportTest::importedLinesAndFinalTotals() {
     }
 
     QCOMPARE(shown,
-             (QStringList{"Albert Heijn 1234", "E.C. Verhoeven (NL91ABNA0417164300)",
-                          "Woonstichting Thuis (NL50WONI0000111122)", "01-01-2009|612,50|Alimentatie, maand",
-                          "01-12-2009|612,50|Alimentatie, maand"}));
+             (QStringList{"Albert Heijn 1234: 12 afschrijvingen, samen 1.048,20",
+                          "E.C. Verhoeven (NL91ABNA0417164300): 12 afschrijvingen, samen 7.350,00",
+                          "Woonstichting Thuis (NL50WONI0000111122): 12 afschrijvingen, samen 10.200,00",
+                          "01-01-2009|612,50|Alimentatie, maand", "01-12-2009|612,50|Alimentatie, maand"}));
     expected << importedLines(category);
     expected.sort();
     QCOMPARE(storedLines(), expected);
@@ -578,6 +580,61 @@ void BankImportTest::refusedPostImportsNone() {
     PressKey(Qt::Key_F12);
     QTRY_VERIFY(!w.isVisible());
     QCOMPARE(finalTotals(), QStringLiteral("16231.00|5411.00"));
+    QVERIFY2(env().MessageBoxes().Boxes().isEmpty(), qPrintable(env().MessageBoxes().Texts().join('|')));
+}
+
+// A statement read a second time offers the transfers that are payment lines now only as already read: the
+// payee's group, chosen again, adds nothing, while another group chosen with it is imported.
+void BankImportTest::statementReadAgainAddsNoLineTwice() {
+    m_fixture = std::make_unique<WindowFixture>();
+    showWindow();
+    const QString path = writeStatement(yearOfTransfers(Layout::AfBij));
+    ModalScript first;
+    chooseFile(first, path);
+    first.Then(
+        QStringLiteral("the preview"), [] { return preview() != nullptr; },
+        [] {
+            SendText(QStringLiteral("E"));
+            SendKey(Qt::Key_Space);
+            SendKey(Qt::Key_Return);
+        });
+    import(Opening::MenuByKeys, first);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+
+    ModalScript second;
+    chooseFile(second, path);
+    QStringList shown;
+    second.Then(
+        QStringLiteral("the preview again"), [] { return preview() != nullptr; },
+        [&shown] {
+            QTreeWidgetItem* payee = preview()->Transfers->topLevelItem(1);
+            for (const int i : {0, 11}) {
+                QTreeWidgetItem* t = payee->child(i);
+                shown << t->text(0) + QLatin1Char('|') + t->text(2) +
+                             (t->flags().testFlag(Qt::ItemIsUserCheckable) ? "|with a box"
+                                                                           : "|without a box");
+            }
+            SendKey(Qt::Key_Space); // the first group's
+            SendText(QStringLiteral("E"));
+            SendKey(Qt::Key_Space);
+            SendKey(Qt::Key_Return);
+        });
+    import(Opening::MenuByMouse, second);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+
+    QCOMPARE(shown, (QStringList{"01-01-2009|Alimentatie, maand (al ingelezen)|without a box",
+                                 "01-12-2009|Alimentatie, maand (al ingelezen)|without a box"}));
+    QStringList expected = kDemoLines + importedLines(QStringLiteral("1"));
+    for (int month = 1; month <= 12; ++month) {
+        expected
+            << QStringLiteral("1|27-%1-2009 Albert Heijn 1234|87.35|1").arg(month, 2, 10, QLatin1Char('0'));
+    }
+    expected.sort();
+    QCOMPARE(storedLines(), expected);
     QVERIFY2(env().MessageBoxes().Boxes().isEmpty(), qPrintable(env().MessageBoxes().Texts().join('|')));
 }
 

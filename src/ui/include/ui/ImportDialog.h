@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 class QComboBox;
 class QDialogButtonBox;
@@ -17,9 +18,10 @@ class ImportDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // `categories` are the five categories' texts, category 1 first.
+    // `categories` are the five categories' texts, category 1 first. A transfer for which `present` holds
+    // is already a payment line: it is shown, but cannot be chosen.
     ImportDialog(const QList<BankCounterparty>& counterparties, const QStringList& categories,
-                 QWidget* parent = nullptr);
+                 const std::function<bool(const BankTransfer&)>& present, QWidget* parent = nullptr);
     ~ImportDialog() override;
 
     // The checked transfers, group after group as shown.
