@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 
 namespace {
@@ -62,6 +63,11 @@ void TFrm_Hoofd::Importeren1Click() {
     // changed one is posted, and a refused post stops the import with its own message.
     NoEmptyRecord(DBGrid_Alimentatie);
     PostPendingTables();
+    // However the dialogs end, the keys go back to the window and its grid.
+    const auto backToTheGrid = qScopeGuard([this] {
+        activateWindow();
+        DBGrid_Alimentatie->setFocus();
+    });
 
     QFileDialog files(this, QStringLiteral("Afschrift van de bank importeren"),
                       lastFolder().isEmpty() ? QDir::homePath() : lastFolder(),
@@ -136,9 +142,6 @@ void TFrm_Hoofd::Importeren1Click() {
                                                          : ExplainedFailure(error, TUndone::ChangeNotSaved) +
                                                                QLatin1Char('\n') + nothing);
     }
-    // Back from the dialogs to the window and its grid, on the last line.
-    activateWindow();
-    DBGrid_Alimentatie->setFocus();
     if (lines.Active()) {
         lines.Last();
     }

@@ -461,6 +461,7 @@ void BankImportTest::nothingImported() {
     QCOMPARE(storedLines(), kDemoLines);
     QCOMPARE(storedTotals(), kDemoTotals);
     QCOMPARE(lines().State(), TDataSetState::Browse);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&grid()));
     QVERIFY2(env().MessageBoxes().Boxes().isEmpty(), qPrintable(env().MessageBoxes().Texts().join('|')));
 }
 
