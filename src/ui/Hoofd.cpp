@@ -165,6 +165,8 @@ void TFrm_Hoofd::composeMenu() {
     // Without modifiers only: Shift+Insert stays the field's paste key.
     Nieuw1->setShortcut(QKeySequence(Qt::Key_Insert));
     Nieuw1->setShortcutContext(Qt::WindowShortcut);
+    Importeren1 = Aangifte1->addAction(QStringLiteral("Importeren..."));
+    Importeren1->setObjectName(QStringLiteral("Importeren1"));
     // Prints the overview page, so it is offered there only.
     Afdrukken1 = Aangifte1->addAction(QStringLiteral("Afdrukken..."));
     Afdrukken1->setObjectName(QStringLiteral("Afdrukken1"));

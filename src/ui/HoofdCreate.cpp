@@ -17,6 +17,7 @@
 #include "ui/ToolBar.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <algorithm>
@@ -83,6 +84,8 @@ void TFrm_Hoofd::wireHandlers() {
     guarded(Nieuw1, &QAction::triggered, &TFrm_Hoofd::Nieuw1Click);
     guarded(Afdrukken1, &QAction::triggered, &TFrm_Hoofd::Afdrukken1Click);
     guarded(SpeedButton_Afdrukken, &QAbstractButton::clicked, &TFrm_Hoofd::Afdrukken1Click);
+    guarded(Importeren1, &QAction::triggered, &TFrm_Hoofd::Importeren1Click);
+    guarded(Aangifte1, &QMenu::aboutToShow, &TFrm_Hoofd::UpdateImportItem);
     guarded(Afsluiten1, &QAction::triggered, &TFrm_Hoofd::Afsluiten1Click);
     guarded(Help1, &QAction::triggered, &TFrm_Hoofd::Help1Click);
     wirePayeeChecks();

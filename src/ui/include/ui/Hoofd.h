@@ -96,6 +96,7 @@ public:
     QMenu* Aangifte1;
     QAction* Nieuw1;
     QAction* Afdrukken1;
+    QAction* Importeren1;
     QAction* Afsluiten1;
     QAction* Help1;
     GTDBForm* GTDBForm1;
@@ -120,6 +121,10 @@ public:
     void Memo_AlimentatieEnter();
     void Nieuw1Click();
     void Afdrukken1Click();
+    // Payments from a bank's CSV export: file dialog, preview, payment lines.
+    void Importeren1Click();
+    // The import is there on the payments page of a database that can be written only.
+    void UpdateImportItem();
     void Help1Click();
     void SpeedButton1Click();
     void SpeedButton2Click();
