@@ -36,13 +36,10 @@ void AppendPaymentLines(TDataModule1& dm, const QList<BankTransfer>& transfers, 
         }
     } catch (...) {
         Session().Rollback(database);
-        // The lines posted before the failure are gone again. The dataset is read anew from the start: a
-        // refresh would take the rows it holds for current, since a rollback leaves the connection's
-        // change count where the posts brought it.
+        // The lines posted before the failure are gone again: the dataset reads what is stored.
         try {
             lines.Cancel();
-            lines.Close();
-            lines.Open();
+            lines.Refresh();
         } catch (...) {
             // the first error is the one reported
         }

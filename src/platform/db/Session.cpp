@@ -240,7 +240,7 @@ QVariant TSession::DataStamp(const QString& alias) {
     try {
         QSqlDatabase db = Database(alias);
         const QVariant stamp = Dialect(alias).DataStamp(db);
-        return stamp.isValid() ? QVariant(QVariantList{m_generation, stamp}) : QVariant();
+        return stamp.isValid() ? QVariant(QVariantList{m_generation, m_rollbacks, stamp}) : QVariant();
     } catch (const EDatabaseError&) {
         // The read that follows reports what is wrong.
         return QVariant();
@@ -288,6 +288,9 @@ void TSession::Rollback(const QString& alias) {
     QSqlError ignored;
     runKept(*this, alias, QStringLiteral("ROLLBACK"), ignored);
     m_connections.at(alias.toUpper())->InTransaction = false;
+    // Rows read inside the transaction are gone again, though the database's own counts of changes stay
+    // where the undone writes left them.
+    ++m_rollbacks;
 }
 
 void TSession::BeginStatement(const QString& alias) {

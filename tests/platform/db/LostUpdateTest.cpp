@@ -236,6 +236,7 @@ void LostUpdateTest::heldRowsGiveWayToEveryWriter_data() {
         QTest::addRow("another dataset, %s", operation) << "another dataset" << operation << 15.0;
         QTest::addRow("a statement, %s", operation) << "a statement" << operation << 15.0;
         QTest::addRow("a statement rolled back, %s", operation) << "rolled back" << operation << 10.0;
+        QTest::addRow("read, then rolled back, %s", operation) << "read, rolled back" << operation << 10.0;
     }
 }
 
@@ -258,9 +259,15 @@ void LostUpdateTest::heldRowsGiveWayToEveryWriter() {
         query.SetDatabaseName(QString::fromLatin1(DbTestEnv::Alias));
         query.SQL() << update;
         QSqlError error;
-        const bool rollBack = writer == QLatin1String("rolled back");
+        const bool readFirst = writer == QLatin1String("read, rolled back");
+        const bool rollBack = readFirst || writer == QLatin1String("rolled back");
         QVERIFY(!rollBack || Session().StartTransaction(QString::fromLatin1(DbTestEnv::Alias), error));
         QCOMPARE(query.ExecSQL(), 1);
+        if (readFirst) {
+            // The dataset holds the rows the transaction wrote when it is undone.
+            table->Refresh();
+            QCOMPARE(table->FieldByName(QStringLiteral("BEDRAG")).AsCurrency().ToDouble(), 15.0);
+        }
         if (rollBack) {
             Session().Rollback(QString::fromLatin1(DbTestEnv::Alias));
         }

@@ -100,6 +100,7 @@ private:
     bool m_waitSpent = false;
     std::unique_ptr<QObject> m_waitRestorer; // context of the pending restore, dropped with the session
     quint64 m_generation = 0;
+    quint64 m_rollbacks = 0; // part of every data stamp
 };
 
 // The session every dataset uses.
