@@ -199,6 +199,10 @@ void TFrm_Hoofd::composeToolBar() {
         button->setFocusPolicy(Qt::NoFocus);
         *b.button = button;
     }
+    SpeedButton1->setToolTip(QStringLiteral("Eurocalculator openen"));
+    SpeedButton2->setToolTip(
+        QStringLiteral("Verwijderen zonder te vragen: de regel, of het aandeel en de ontvanger"));
+    SpeedButton3->setToolTip(QStringLiteral("Rekenmachine starten"));
 }
 
 void TFrm_Hoofd::composePaymentsPage() {

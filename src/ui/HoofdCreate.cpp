@@ -83,6 +83,7 @@ void TFrm_Hoofd::wireHandlers() {
     guarded(Nieuw1, &QAction::triggered, &TFrm_Hoofd::Nieuw1Click);
     guarded(Afsluiten1, &QAction::triggered, &TFrm_Hoofd::Afsluiten1Click);
     guarded(Help1, &QAction::triggered, &TFrm_Hoofd::Help1Click);
+    NameControlsForAccessibility();
 }
 
 void TFrm_Hoofd::FormCreate(TForm&) {

@@ -49,7 +49,7 @@ void TFrm_Hoofd::FormKeyDown(TForm&, int& key, Qt::KeyboardModifiers) {
     // clearing the next line's text). Enter and Up only queue a focus move and still reach the control.
     switch (key) {
     case Qt::Key_F1:
-        OpenHelpFile();
+        ShowHelp();
         key = 0;
         break;
     case Qt::Key_Return:
@@ -116,11 +116,13 @@ void TFrm_Hoofd::Nieuw1Click() {
 }
 
 void TFrm_Hoofd::Help1Click() {
-    OpenHelpFile();
+    ShowHelp();
 }
 
 void TFrm_Hoofd::SpeedButton1Click() {
-    StartCalculator(QStringLiteral("EuroCalc"));
+    ReportCalculator(StartCalculator(QStringLiteral("EuroCalc")),
+                     QStringLiteral("Eurocalculator Calculator.exe niet gevonden"),
+                     QStringLiteral("Eurocalculator kan niet worden gestart"));
 }
 
 void TFrm_Hoofd::SpeedButton2Click() {
@@ -135,7 +137,9 @@ void TFrm_Hoofd::SpeedButton2Click() {
 }
 
 void TFrm_Hoofd::SpeedButton3Click() {
-    StartCalculator(QStringLiteral("Calculator"));
+    ReportCalculator(StartCalculator(QStringLiteral("Calculator")),
+                     QStringLiteral("Geen rekenmachine gevonden op deze computer"),
+                     QStringLiteral("Rekenmachine kan niet worden gestart"));
 }
 
 void TFrm_Hoofd::PageControl1Changing(bool&) {
@@ -147,6 +151,7 @@ void TFrm_Hoofd::PageControl1Changing(bool&) {
 }
 
 void TFrm_Hoofd::PageControl1Change() {
+    ClearStatusMessages();
     PostPendingTables();
     switch (PageControl1->currentIndex()) {
     case 0:
