@@ -54,10 +54,12 @@ void TFrm_Hoofd::FormKeyDown(TForm&, int& key, Qt::KeyboardModifiers) {
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        SelectNext(true);
-        break;
     case Qt::Key_Up:
-        SelectNext(false);
+        // On the menu bar these choose and move among its items; the field the bar gives the focus back
+        // to stays the one it came from.
+        if (!MainMenu1->hasFocus()) {
+            SelectNext(key != Qt::Key_Up);
+        }
         break;
     case Qt::Key_PageDown:
         PageControl1->SelectPage((PageControl1->currentIndex() + 1) % PageControl1->count());
@@ -116,7 +118,10 @@ void TFrm_Hoofd::Nieuw1Click() {
 }
 
 void TFrm_Hoofd::Help1Click() {
-    ShowHelp();
+    // Chosen by the menu's keys, the item runs while the menu bar holds the focus; the bar gives it back
+    // to the control it came from once the item has run, and the help is that control's.
+    QMetaObject::invokeMethod(
+        this, [this] { Guarded(this, [this] { ShowHelp(); }); }, Qt::QueuedConnection);
 }
 
 void TFrm_Hoofd::SpeedButton1Click() {
