@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPen>
+#include <algorithm>
 
 TFocusTabBar::TFocusTabBar(QWidget* parent) : QTabBar(parent) {}
 
