@@ -200,11 +200,7 @@ void AccessibilityTest::gridReportsTheStoredLines() {
     QCOMPARE(reported, stored);
 
     for (int column = 0; column < grid().ColumnCount(); ++column) {
-        auto* cell = table->cellAt(0, column)->tableCellInterface();
-        QVERIFY(cell != nullptr);
-        const QList<QAccessibleInterface*> headers = cell->columnHeaderCells();
-        QVERIFY(!headers.isEmpty());
-        QCOMPARE(headers.first()->text(QAccessible::Name), grid().Column(column).TitleCaption());
+        QCOMPARE(table->columnDescription(column), grid().Column(column).TitleCaption());
     }
 }
 

@@ -13,19 +13,21 @@ namespace {
 
 class EditorNaming final : public QObject {
 public:
-    explicit EditorNaming(TDBGrid& grid) : QObject(&grid), m_grid(grid) {
+    explicit EditorNaming(TDBGrid& grid) : QObject(&grid), m_grid(grid), m_viewport(grid.viewport()) {
         setObjectName(QStringLiteral("EditorNaming"));
-        grid.viewport()->installEventFilter(this);
+        m_viewport->installEventFilter(this);
         connect(grid.selectionModel(), &QItemSelectionModel::currentChanged, this,
                 [this] { Guarded(&m_grid, [this] { name(); }); });
     }
 
 protected:
+    // Only the watched objects are compared, and the grid is asked nothing for other events: they also
+    // come while the grid is being destroyed, its children first.
     bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
         // The editor is made at the first edit, as a child of the viewport, and polished before it shows.
-        if (watched == m_grid.viewport() && event->type() == QEvent::ChildPolished) {
-            Guarded(&m_grid, [this] { name(); });
-        } else if (watched == m_grid.InplaceEditor() && event->type() == QEvent::FocusIn) {
+        if ((type == QEvent::ChildPolished && watched == m_viewport) ||
+            (type == QEvent::FocusIn && watched == m_watched)) {
             Guarded(&m_grid, [this] { name(); });
         }
         return QObject::eventFilter(watched, event);
@@ -53,6 +55,7 @@ private:
     }
 
     TDBGrid& m_grid;
+    QPointer<QWidget> m_viewport;
     QPointer<QObject> m_watched;
 };
 

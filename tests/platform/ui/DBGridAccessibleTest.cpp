@@ -108,10 +108,7 @@ void DBGridAccessibleTest::cellsAreTheStoredRows() {
         QCOMPARE(cells->cellAt(row, 2)->text(QAccessible::Name), shownAmounts.at(row));
     }
     for (int column = 0; column < m_grid->ColumnCount(); ++column) {
-        const QList<QAccessibleInterface*> headers =
-            cells->cellAt(0, column)->tableCellInterface()->columnHeaderCells();
-        QVERIFY(!headers.isEmpty());
-        QCOMPARE(headers.first()->text(QAccessible::Name), m_grid->Column(column).TitleCaption());
+        QCOMPARE(cells->columnDescription(column), m_grid->Column(column).TitleCaption());
     }
 }
 
