@@ -15,21 +15,23 @@ namespace {
 
 // Opens a file with the desktop's handler when it is there; the desktop is not asked about a missing
 // file, so it cannot report one either.
-void openIfPresent(const QString& filePath) {
-    if (QFileInfo(filePath).isFile()) {
-        Shell().OpenDocument(filePath);
+TLaunchOutcome openIfPresent(const QString& filePath) {
+    if (!QFileInfo(filePath).isFile()) {
+        return TLaunchOutcome::NotFound;
     }
+    return Shell().OpenDocument(filePath) ? TLaunchOutcome::Started : TLaunchOutcome::Refused;
 }
 
-void startSystemCalculator() {
+TLaunchOutcome startSystemCalculator() {
 #ifdef Q_OS_WIN
     const QString windows = GetWindowsFolder();
     if (windows.isEmpty()) {
-        return;
+        return TLaunchOutcome::NotFound;
     }
     // Both are started every time; which of them exists differs between Windows versions.
-    Shell().StartProgram(windows + QStringLiteral("\\Calc.exe"), {});
-    Shell().StartProgram(windows + QStringLiteral("\\System32\\Calc.exe"), {});
+    const bool first = Shell().StartProgram(windows + QStringLiteral("\\Calc.exe"), {});
+    const bool second = Shell().StartProgram(windows + QStringLiteral("\\System32\\Calc.exe"), {});
+    return first || second ? TLaunchOutcome::Started : TLaunchOutcome::NotFound;
 #else
     static const QStringList desktopCalculators{
         QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"),         QStringLiteral("galculator"),
@@ -38,10 +40,10 @@ void startSystemCalculator() {
     for (const QString& name : desktopCalculators) {
         const QString program = Shell().FindProgram(name);
         if (!program.isEmpty()) {
-            Shell().StartProgram(program, {});
-            return;
+            return Shell().StartProgram(program, {}) ? TLaunchOutcome::Started : TLaunchOutcome::Refused;
         }
     }
+    return TLaunchOutcome::NotFound;
 #endif
 }
 
@@ -55,23 +57,26 @@ void raiseScientificCalculator() {
 
 } // namespace
 
-void OpenHelpFile() {
+TLaunchOutcome OpenHelpFile() {
     const QString folder = QFileInfo(Shell().ExecutablePath()).absolutePath();
-    openIfPresent(QDir(folder).filePath(QStringLiteral("Vaq.chm")));
+    return openIfPresent(QDir(folder).filePath(QStringLiteral("Vaq.chm")));
 }
 
-void StartCalculator(const QString& kind) {
+TLaunchOutcome StartCalculator(const QString& kind) {
+    TLaunchOutcome outcome = TLaunchOutcome::Ignored;
     try {
         if (kind == QLatin1String("Calculator")) {
-            startSystemCalculator();
+            outcome = startSystemCalculator();
         }
         raiseScientificCalculator();
         if (kind == QLatin1String("EuroCalc")) {
-            openIfPresent(QDir(Shell().CurrentFolder()).filePath(QStringLiteral("Calculator.exe")));
+            outcome = openIfPresent(QDir(Shell().CurrentFolder()).filePath(QStringLiteral("Calculator.exe")));
         }
     } catch (...) {
         ShowMessageBox(TMsgKind::Error, QStringLiteral("Fout bij uitvoeren"));
+        return TLaunchOutcome::Failed;
     }
+    return outcome;
 }
 
 QString GetWindowsFolder() {

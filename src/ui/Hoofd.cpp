@@ -211,6 +211,10 @@ void TFrm_Hoofd::composeToolBar() {
     SpeedButton_Afdrukken = MakePrintButton(ToolBar, 120);
     SpeedButton_Afdrukken->setObjectName(QStringLiteral("SpeedButton_Afdrukken"));
     SpeedButton_Afdrukken->setVisible(false);
+    SpeedButton1->setToolTip(QStringLiteral("Eurocalculator openen"));
+    SpeedButton2->setToolTip(
+        QStringLiteral("Verwijderen zonder te vragen: de regel, of het aandeel en de ontvanger"));
+    SpeedButton3->setToolTip(QStringLiteral("Rekenmachine starten"));
 }
 
 void TFrm_Hoofd::composePaymentsPage() {

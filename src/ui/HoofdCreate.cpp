@@ -89,6 +89,7 @@ void TFrm_Hoofd::wireHandlers() {
     guarded(Afsluiten1, &QAction::triggered, &TFrm_Hoofd::Afsluiten1Click);
     guarded(Help1, &QAction::triggered, &TFrm_Hoofd::Help1Click);
     wirePayeeChecks();
+    NameControlsForAccessibility();
 }
 
 void TFrm_Hoofd::FormCreate(TForm&) {

@@ -114,15 +114,17 @@ void TFrm_Hoofd::FormKeyDown(TForm&, int& key, Qt::KeyboardModifiers) {
     // clearing the next line's text). Enter and Up only queue a focus move and still reach the control.
     switch (key) {
     case Qt::Key_F1:
-        OpenHelpFile();
+        ShowHelp();
         key = 0;
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        SelectNext(true);
-        break;
     case Qt::Key_Up:
-        SelectNext(false);
+        // On the menu bar these choose and move among its items; the field the bar gives the focus back
+        // to stays the one it came from.
+        if (!MainMenu1->hasFocus()) {
+            SelectNext(key != Qt::Key_Up);
+        }
         break;
     case Qt::Key_PageDown:
         PageControl1->SelectPage((PageControl1->currentIndex() + 1) % PageControl1->count());
@@ -191,11 +193,16 @@ void TFrm_Hoofd::Afdrukken1Click() {
 }
 
 void TFrm_Hoofd::Help1Click() {
-    OpenHelpFile();
+    // Chosen by the menu's keys, the item runs while the menu bar holds the focus; the bar gives it back
+    // to the control it came from once the item has run, and the help is that control's.
+    QMetaObject::invokeMethod(
+        this, [this] { Guarded(this, [this] { ShowHelp(); }); }, Qt::QueuedConnection);
 }
 
 void TFrm_Hoofd::SpeedButton1Click() {
-    StartCalculator(QStringLiteral("EuroCalc"));
+    ReportCalculator(StartCalculator(QStringLiteral("EuroCalc")),
+                     QStringLiteral("Eurocalculator Calculator.exe niet gevonden"),
+                     QStringLiteral("Eurocalculator kan niet worden gestart"));
 }
 
 void TFrm_Hoofd::SpeedButton2Click() {
@@ -210,7 +217,9 @@ void TFrm_Hoofd::SpeedButton2Click() {
 }
 
 void TFrm_Hoofd::SpeedButton3Click() {
-    StartCalculator(QStringLiteral("Calculator"));
+    ReportCalculator(StartCalculator(QStringLiteral("Calculator")),
+                     QStringLiteral("Geen rekenmachine gevonden op deze computer"),
+                     QStringLiteral("Rekenmachine kan niet worden gestart"));
 }
 
 void TFrm_Hoofd::PageControl1Changing(bool&) {
@@ -222,6 +231,7 @@ void TFrm_Hoofd::PageControl1Changing(bool&) {
 }
 
 void TFrm_Hoofd::PageControl1Change() {
+    ClearStatusMessages();
     PostPendingTables();
     // Printing is the overview page's own.
     Afdrukken1->setEnabled(PageControl1->currentIndex() == 2);

@@ -1,5 +1,6 @@
 #include "ui/PageControl.h"
 
+#include "FocusTabBar.h"
 #include "platform/ui/Application.h"
 
 #include <QEvent>
@@ -20,6 +21,7 @@ constexpr int kWheelStep = 120;
 } // namespace
 
 TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent) {
+    setTabBar(new TFocusTabBar(this));
     // The scroll arrows of tabs that do not fit are for the mouse: as tab stops the focus could land on
     // them, and stay there unseen once they hide again.
     for (QToolButton* arrow : tabBar()->findChildren<QToolButton*>()) {

@@ -25,6 +25,8 @@ void makeFile(const QString& path) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(TLaunchOutcome)
+
 class LaunchTest : public QObject {
     Q_OBJECT
 
@@ -178,6 +180,51 @@ private slots:
         OpenHelpFile();
         QVERIFY(m_shell->launches.isEmpty());
         QVERIFY(m_boxes->Boxes().isEmpty());
+    }
+
+    // What each request tells its caller, so that the window can say what did not work: the help file and
+    // the two calculators there or not, accepted or refused by the desktop, or failing on the way.
+    void outcomeTellsWhatBecameOfIt_data() {
+        QTest::addColumn<QString>("request"); // "help", or a calculator kind
+        QTest::addColumn<bool>("present");    // the file or program is where it is looked for
+        QTest::addColumn<int>("desktop");     // 0 accepts, 1 refuses, 2 raises an error
+        QTest::addColumn<TLaunchOutcome>("outcome");
+        QTest::addColumn<bool>("box"); // "Fout bij uitvoeren" shown
+        const struct { const char* request; } requests[] = {{"help"}, {"Calculator"}, {"EuroCalc"}};
+        for (const auto& r : requests) {
+            const QString request = QString::fromLatin1(r.request);
+            QTest::addRow("%s there", r.request) << request << true << 0 << TLaunchOutcome::Started << false;
+            QTest::addRow("%s not there", r.request)
+                << request << false << 0 << TLaunchOutcome::NotFound << false;
+            QTest::addRow("%s refused", r.request)
+                << request << true << 1 << TLaunchOutcome::Refused << false;
+        }
+        QTest::newRow("Calculator failing")
+            << QStringLiteral("Calculator") << true << 2 << TLaunchOutcome::Failed << true;
+        QTest::newRow("EuroCalc failing")
+            << QStringLiteral("EuroCalc") << true << 2 << TLaunchOutcome::Failed << true;
+        QTest::newRow("other kind") << QStringLiteral("calculator") << true << 0 << TLaunchOutcome::Ignored
+                                    << false;
+    }
+
+    void outcomeTellsWhatBecameOfIt() {
+        QFETCH(QString, request);
+        QFETCH(bool, present);
+        QFETCH(int, desktop);
+        QFETCH(TLaunchOutcome, outcome);
+        QFETCH(bool, box);
+        if (present) {
+            makeFile(m_exeFolder->filePath(QStringLiteral("Vaq.chm")));
+            makeFile(m_cwd->filePath(QStringLiteral("Calculator.exe")));
+            makeExecutable(m_pathFolders->filePath(QStringLiteral("second/galculator")));
+        }
+        m_shell->refuseLaunches = desktop == 1;
+        m_shell->failLaunches = desktop == 2;
+        const TLaunchOutcome got =
+            request == QLatin1String("help") ? OpenHelpFile() : StartCalculator(request);
+        QCOMPARE(got, outcome);
+        QCOMPARE(m_shell->launches.isEmpty(), !present || outcome == TLaunchOutcome::Ignored);
+        QCOMPARE(!m_boxes->Boxes().isEmpty(), box);
     }
 
     void noWindowsFolderElsewhere() {

@@ -1,6 +1,7 @@
 // The grid itself: construction and properties, the current cell, and how it follows its dataset.
 #include "platform/ui/DBGrid.h"
 
+#include "DBGridAccessible.h"
 #include "DBGridPrivate.h"
 #include "DataControl.h"
 #include "platform/db/Field.h"
@@ -80,6 +81,7 @@ TDBGrid::TDBGrid(QWidget* parent)
     });
     SetHasBorder(true);
     applyOptions();
+    InstallDBGridAccessibility(*this);
 }
 
 TDBGrid::~TDBGrid() {

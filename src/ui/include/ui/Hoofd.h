@@ -32,6 +32,7 @@ class TPageControl;
 class TPanel;
 class TToolBar;
 class TXPMenu;
+enum class TLaunchOutcome;
 
 // The deduction entry window: three pages (payments, partner share and payee, overview) over the data
 // module's tables, a tool bar with the calculators and the delete button, and the menu "Aangifte".
@@ -129,6 +130,16 @@ public:
     void SpeedButton1Click();
     void SpeedButton2Click();
     void SpeedButton3Click();
+
+    // Help and calculators: the help topic of the focused page or field; the module's own help where the
+    // suite's file cannot be opened; a line in the page's status bar that says what did not work.
+    QString HelpTopic() const;
+    void ShowHelp();
+    void ShowStatusMessage(const QString& text);
+    void ClearStatusMessages();
+    void ReportCalculator(TLaunchOutcome outcome, const QString& notFound, const QString& refused);
+    // Accessible names and descriptions of the controls, from their captions and labels.
+    void NameControlsForAccessibility();
 
     // Pages, status bars, tool bar, resizing.
     void PageControl1Changing(bool& allowChange);
