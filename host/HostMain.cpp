@@ -6,11 +6,13 @@
 #include "hostdb/HostDatabase.h"
 #include "platform/db/Session.h"
 #include "platform/sys/Exception.h"
+#include "support/QtTexts.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTranslator>
 #include <exception>
 #include <optional>
 
@@ -18,6 +20,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vaq-host"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vaq aangifte (demo)"));
+    // A Dutch program: Qt's own dialogs, the module's print and file dialogs among them, speak Dutch.
+    const std::unique_ptr<QTranslator> qtTexts = InstallDutchQtTexts(app);
 
     const std::optional<TAliasInfo> alias = TSession::Instance().FindAlias(QStringLiteral("VAQ09"));
     if (!alias) {

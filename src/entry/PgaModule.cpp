@@ -7,11 +7,13 @@
 #include "platform/sys/HostWindow.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/PgaApplication.h"
+#include "support/QtTexts.h"
 #include "ui/Hoofd.h"
 #include "ui/WindowFonts.h"
 
 #include <QApplication>
 #include <QScopeGuard>
+#include <QTranslator>
 #include <QtDebug>
 #include <exception>
 #include <iterator>
@@ -59,6 +61,7 @@ TPgaModule::~TPgaModule() {
     // connections with it, and keeps alive what closing touches.
     TSession::Instance().CloseDatabases();
     cleanupWindowResources();
+    m_qtTexts.reset();
     m_application.reset();
 }
 
@@ -111,6 +114,8 @@ void TPgaModule::runWindow(qint32 belplichtigeId, quintptr hostWindow, const TPg
 bool TPgaModule::ensureApplication() {
     if (QCoreApplication::instance() == nullptr) {
         m_application = std::make_unique<TPgaApplication>(m_argc, m_argv);
+        // The application is the module's: Qt's own dialogs (printing, files) speak Dutch as the window does.
+        m_qtTexts = InstallDutchQtTexts(*m_application);
         return true;
     }
     if (haveWidgetApplication()) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QApplication;
+class QTranslator;
 class TDataModule1;
 class TFrm_Hoofd;
 
@@ -40,6 +41,7 @@ private:
     char m_programName[16] = "pga_alimentatie";
     char* m_argv[2] = {m_programName, nullptr};
     std::unique_ptr<QApplication> m_application; // only when the module had to create it
+    std::unique_ptr<QTranslator> m_qtTexts;      // Qt's own texts in Dutch, on that application
 };
 
 // The module object of the loaded library.
