@@ -21,7 +21,13 @@ constexpr int kWheelStep = 120;
 } // namespace
 
 TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent) {
-    setTabBar(new TFocusTabBar(this));
+    // In place of the bar the tab widget makes itself, set up as that one is: by its name the form's
+    // resizer knows it for a part of the page control, which takes the control's scaled font, and scales
+    // no font of its own into it.
+    auto* bar = new TFocusTabBar(this);
+    bar->setObjectName(QStringLiteral("qt_tabwidget_tabbar"));
+    bar->setDrawBase(false);
+    setTabBar(bar);
     // The scroll arrows of tabs that do not fit are for the mouse: as tab stops the focus could land on
     // them, and stay there unseen once they hide again.
     for (QToolButton* arrow : tabBar()->findChildren<QToolButton*>()) {

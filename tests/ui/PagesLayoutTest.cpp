@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QtTest>
 #include <algorithm>
 
@@ -196,6 +197,9 @@ void PagesLayoutTest::layoutFollowsTheWindowWidth() {
     w.SetWidth(width);
     QTRY_COMPARE(w.Width(), width);
     QTRY_COMPARE(w.PageControl1->TabWidth(), tab);
+    // The captions are in the page control's font as the window scaled it, bold.
+    QCOMPARE(w.PageControl1->tabBar()->font(), w.PageControl1->font());
+    QVERIFY(w.PageControl1->tabBar()->font().bold());
     for (TAdvStatusBar* bar : {w.StatusBar_Alimentatie, w.StatusBar_Aandeel, w.StatusBar_Overzicht}) {
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(bar->Panel(i).Width, panels.at(i));
