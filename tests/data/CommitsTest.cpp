@@ -1,9 +1,9 @@
 // The commit routines on the real grid and edit field over the data module's tables.
 #include "data/Commits.h"
 
-#include "../fixtures/MessageBoxRecorder.h"
-#include "../fixtures/TestEnvironment.h"
 #include "DataModuleFixture.h"
+#include "fixtures/MessageBoxRecorder.h"
+#include "fixtures/TestEnvironment.h"
 #include "platform/sys/Exception.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"

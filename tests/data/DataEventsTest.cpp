@@ -1,8 +1,8 @@
 // The data module's components and the events that hang off its datasets, on real database files.
-#include "../fixtures/MessageBoxRecorder.h"
-#include "../fixtures/TestEnvironment.h"
 #include "DataModuleFixture.h"
 #include "data/AliasPath.h"
+#include "fixtures/MessageBoxRecorder.h"
+#include "fixtures/TestEnvironment.h"
 #include "platform/db/Query.h"
 #include "platform/sys/Exception.h"
 #include "support/RegionalSettings.h"

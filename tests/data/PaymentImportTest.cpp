@@ -2,9 +2,9 @@
 // what each line holds, the events that run for it, the totals after it, and the import taken back whole.
 #include "data/PaymentImport.h"
 
-#include "../fixtures/MessageBoxRecorder.h"
-#include "../fixtures/TestEnvironment.h"
 #include "DataModuleFixture.h"
+#include "fixtures/MessageBoxRecorder.h"
+#include "fixtures/TestEnvironment.h"
 #include "platform/sys/Exception.h"
 #include "support/RegionalSettings.h"
 

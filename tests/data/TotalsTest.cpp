@@ -1,8 +1,8 @@
 // Category totals of Tot_Pga and the split of the grand total over B_Totalen and P_Totalen, on real
 // database files.
-#include "../fixtures/MessageBoxRecorder.h"
-#include "../fixtures/TestEnvironment.h"
 #include "DataModuleFixture.h"
+#include "fixtures/MessageBoxRecorder.h"
+#include "fixtures/TestEnvironment.h"
 #include "platform/db/Query.h"
 #include "platform/sys/Exception.h"
 #include "support/RegionalSettings.h"

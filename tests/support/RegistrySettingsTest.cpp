@@ -1,6 +1,6 @@
 #include "support/RegistrySettings.h"
 
-#include "../fixtures/TestEnvironment.h"
+#include "fixtures/TestEnvironment.h"
 #include "platform/sys/Exception.h"
 #include "support/SuiteConstants.h"
 

@@ -2,10 +2,10 @@
 // page names every control that can take the focus, fields after their labels; the payments grid reports
 // its rows and cells as stored; and the control with the focus looks different from the same control
 // without it, on every page.
-#include "../fixtures/MessageBoxRecorder.h"
-#include "../fixtures/TestEnvironment.h"
 #include "WindowFixture.h"
 #include "data/DataModule.h"
+#include "fixtures/MessageBoxRecorder.h"
+#include "fixtures/TestEnvironment.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Screen.h"
 #include "platform/ui/DBEdit.h"

@@ -3,10 +3,10 @@
 // totals read back, and the ways nothing is imported (cancelled, a refused file, a refused post, another
 // page or a read-only database).
 #include "../entry/ModalScript.h"
-#include "../fixtures/MessageBoxRecorder.h"
-#include "../fixtures/TestEnvironment.h"
 #include "WindowFixture.h"
 #include "data/DataModule.h"
+#include "fixtures/MessageBoxRecorder.h"
+#include "fixtures/TestEnvironment.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Screen.h"

@@ -2,11 +2,11 @@
 // module's help at the topic of the page and field that has the focus, by key, by mouse and by the menu's
 // keys; the suite's help file beside the host is opened instead where it is there; a help file or a
 // calculator that cannot be had says so in the status bar of the page. Launches go to a shell recorder.
-#include "../fixtures/MessageBoxRecorder.h"
-#include "../fixtures/ShellRecorder.h"
-#include "../fixtures/TestEnvironment.h"
 #include "WindowFixture.h"
 #include "data/DataModule.h"
+#include "fixtures/MessageBoxRecorder.h"
+#include "fixtures/ShellRecorder.h"
+#include "fixtures/TestEnvironment.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Screen.h"
 #include "platform/ui/AdvStatusBar.h"

@@ -1,10 +1,10 @@
 // The second and third pages: field highlighting, the share's keys, and typed values the window throws away
 // instead of reporting.
-#include "../fixtures/MessageBoxRecorder.h"
-#include "../fixtures/TestEnvironment.h"
 #include "WindowFixture.h"
 #include "data/CallContext.h"
 #include "data/DataModule.h"
+#include "fixtures/MessageBoxRecorder.h"
+#include "fixtures/TestEnvironment.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Screen.h"
 #include "platform/ui/DBEdit.h"

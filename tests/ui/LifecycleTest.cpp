@@ -1,10 +1,10 @@
 // The window from show to close on real database files: tables opened on the call's taxpayer, commits,
 // the split written at close, the host window hidden and restored.
-#include "../fixtures/MessageBoxRecorder.h"
-#include "../fixtures/TestEnvironment.h"
 #include "WindowFixture.h"
 #include "data/CallContext.h"
 #include "data/DataModule.h"
+#include "fixtures/MessageBoxRecorder.h"
+#include "fixtures/TestEnvironment.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Screen.h"
 #include "platform/ui/DBEdit.h"

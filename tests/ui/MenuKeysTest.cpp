@@ -1,10 +1,10 @@
 // The keyboard's way into the menu bar and back out of it, and Alt held with a character key, on the real
 // window over the demo database: F10 or Alt alone selects the bar without opening a menu, leaving it gives
 // the focus back to the control that had it, and an Alt chord never types into the grid.
-#include "../fixtures/MessageBoxRecorder.h"
-#include "../fixtures/TestEnvironment.h"
 #include "WindowFixture.h"
 #include "data/DataModule.h"
+#include "fixtures/MessageBoxRecorder.h"
+#include "fixtures/TestEnvironment.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Screen.h"

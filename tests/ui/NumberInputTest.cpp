@@ -1,8 +1,8 @@
 // Numbers typed and pasted into the window: the amount cell of the payments grid and the partner share, and
 // what reaches the stored lines and the final totals, read back through a separate connection.
-#include "../fixtures/MessageBoxRecorder.h"
-#include "../fixtures/TestEnvironment.h"
 #include "WindowFixture.h"
+#include "fixtures/MessageBoxRecorder.h"
+#include "fixtures/TestEnvironment.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Screen.h"
 #include "platform/ui/DBEdit.h"

@@ -4,10 +4,10 @@
 // dialog, and only on the overview page. Driven by real keys and clicks on the real window.
 #include "ui/OverviewPrint.h"
 
-#include "../fixtures/MessageBoxRecorder.h"
-#include "../fixtures/TestEnvironment.h"
 #include "WindowFixture.h"
 #include "data/DataModule.h"
+#include "fixtures/MessageBoxRecorder.h"
+#include "fixtures/TestEnvironment.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Screen.h"

@@ -1,10 +1,10 @@
 // Every way of changing pages asks the window first: leaving the payments page posts the line being
 // typed and recomputes the category totals before the overview shows them, and a line that cannot be
 // posted keeps the user on the page. Driven by real mouse, wheel and key events on the demo database.
-#include "../fixtures/MessageBoxRecorder.h"
-#include "../fixtures/TestEnvironment.h"
 #include "WindowFixture.h"
 #include "data/DataModule.h"
+#include "fixtures/MessageBoxRecorder.h"
+#include "fixtures/TestEnvironment.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Screen.h"

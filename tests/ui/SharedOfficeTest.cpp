@@ -4,11 +4,11 @@
 // A post of a line the other user changed or deleted since it was read is refused and overwrites nothing;
 // final totals written by users closing at the same time match the stored lines.
 #include "../data/DataModuleFixture.h"
-#include "../fixtures/MessageBoxRecorder.h"
-#include "../fixtures/TestEnvironment.h"
 #include "WindowFixture.h"
 #include "data/CallContext.h"
 #include "data/DataModule.h"
+#include "fixtures/MessageBoxRecorder.h"
+#include "fixtures/TestEnvironment.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Exception.h"
 #include "platform/sys/Screen.h"

@@ -1,9 +1,9 @@
 // Values a host stored that the module cannot take as they are, in the shown window: the window still
 // paints every line and says once, after painting, what it could not show.
-#include "../fixtures/MessageBoxRecorder.h"
-#include "../fixtures/TestEnvironment.h"
 #include "WindowFixture.h"
 #include "data/DataModule.h"
+#include "fixtures/MessageBoxRecorder.h"
+#include "fixtures/TestEnvironment.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Screen.h"
 #include "platform/ui/DBGrid.h"

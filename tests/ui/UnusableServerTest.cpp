@@ -1,10 +1,10 @@
 // The window on an alias whose PostgreSQL server cannot be used: the tables cannot be opened, the user is
 // told why in the driver's words, nothing is written, and closing gives the host its window back.
-#include "../fixtures/MessageBoxRecorder.h"
-#include "../fixtures/TestEnvironment.h"
 #include "WindowFixture.h"
 #include "data/CallContext.h"
 #include "data/DataModule.h"
+#include "fixtures/MessageBoxRecorder.h"
+#include "fixtures/TestEnvironment.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Screen.h"
 #include "ui/Hoofd.h"

@@ -1,12 +1,12 @@
 // The deduction window's place and size on a 1024 x 768 screen: the window settings as the outer size,
 // held at the host's place inside the screen's available area, bad settings that still leave a whole
 // window taking input, the tab height, and which moves commit the current line.
-#include "../fixtures/MessageBoxRecorder.h"
-#include "../fixtures/TestEnvironment.h"
-#include "../fixtures/WindowSystemMoves.h"
 #include "WindowFixture.h"
 #include "data/CallContext.h"
 #include "data/DataModule.h"
+#include "fixtures/MessageBoxRecorder.h"
+#include "fixtures/TestEnvironment.h"
+#include "fixtures/WindowSystemMoves.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Screen.h"

@@ -1,7 +1,7 @@
 // The deduction window as it is composed and created, on a 1024 x 768 screen.
-#include "../fixtures/MessageBoxRecorder.h"
-#include "../fixtures/TestEnvironment.h"
 #include "data/DataModule.h"
+#include "fixtures/MessageBoxRecorder.h"
+#include "fixtures/TestEnvironment.h"
 #include "platform/db/Session.h"
 #include "platform/sys/Screen.h"
 #include "platform/ui/AdvStatusBar.h"
