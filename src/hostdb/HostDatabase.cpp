@@ -1,6 +1,7 @@
 #include "hostdb/HostDatabase.h"
 
 #include "hostdb/HostTables.h"
+#include "hostdb/Transaction.h"
 #include "platform/sys/Exception.h"
 
 #include <QAtomicInt>
@@ -198,33 +199,6 @@ public:
 private:
     QSqlDatabase& m_db;
     QStringList m_statements;
-};
-
-// One transaction that rolls back unless committed.
-class Transaction {
-public:
-    explicit Transaction(QSqlDatabase& db) : m_db(db) {
-        if (!m_db.transaction()) {
-            fail(QStringLiteral("Begin transaction"), m_db.lastError());
-        }
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    ~Transaction() {
-        if (!m_done) {
-            m_db.rollback();
-        }
-    }
-    void Commit() {
-        if (!m_db.commit()) {
-            fail(QStringLiteral("Commit"), m_db.lastError());
-        }
-        m_done = true;
-    }
-
-private:
-    QSqlDatabase& m_db;
-    bool m_done = false;
 };
 
 // Inserts rows into one host table through prepared statements, the values in the table's declared

@@ -1,5 +1,6 @@
 #include "ParadoxFile.h"
 #include "hostdb/HostDatabase.h"
+#include "hostdb/Transaction.h"
 #include "paradox/HostTables.h"
 #include "paradox/ParadoxTool.h"
 #include "paradox/Refusal.h"
@@ -72,33 +73,6 @@ QSqlQuery run(QSqlDatabase& db, const QString& sql) {
     }
     return query;
 }
-
-// One transaction that rolls back unless committed.
-class Transaction {
-public:
-    explicit Transaction(QSqlDatabase& db) : m_db(db) {
-        if (!m_db.transaction()) {
-            fail(QStringLiteral("Begin transaction"), m_db.lastError());
-        }
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    ~Transaction() {
-        if (!m_done) {
-            m_db.rollback();
-        }
-    }
-    void Commit() {
-        if (!m_db.commit()) {
-            fail(QStringLiteral("Commit"), m_db.lastError());
-        }
-        m_done = true;
-    }
-
-private:
-    QSqlDatabase& m_db;
-    bool m_done = false;
-};
 
 QString columnList(const TableLayout& layout) {
     QStringList names;
@@ -315,7 +289,7 @@ void ImportTables(const QString& alias, const QString& folder, bool replace, QTe
                 hostdb::CreateSchema(db);
             }
             try {
-                Transaction transaction(db);
+                hostdb::Transaction transaction(db);
                 if (replace) {
                     for (const TableLayout& layout : HostTables()) {
                         run(db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(layout.Name)));
@@ -362,7 +336,7 @@ void ExportTables(const QString& alias, const QString& folder, bool replace, QTe
             }
         }
         // One read transaction, so the six tables are of one moment.
-        Transaction transaction(db);
+        hostdb::Transaction transaction(db);
         for (const TableLayout& layout : HostTables()) {
             tables.push_back(readTable(db, layout, target.OnServer));
         }
