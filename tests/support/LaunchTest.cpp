@@ -1,3 +1,4 @@
+#include "fixtures/Files.h"
 #include "fixtures/MessageBoxRecorder.h"
 #include "fixtures/ShellRecorder.h"
 #include "support/HelpAndCalculator.h"
@@ -6,24 +7,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-void makeExecutable(const QString& path) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\nexit 0\n");
-    file.close();
-    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-}
-
-void makeFile(const QString& path) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("x");
-}
-
-} // namespace
 
 Q_DECLARE_METATYPE(TLaunchOutcome)
 
@@ -91,13 +74,13 @@ private slots:
         QFETCH(QStringList, inSecond);
         QFETCH(QString, started);
         for (const QString& name : inFirst) {
-            makeExecutable(m_pathFolders->filePath(QStringLiteral("first/") + name));
+            MakeExecutable(m_pathFolders->filePath(QStringLiteral("first/") + name));
         }
         for (const QString& name : inSecond) {
-            makeExecutable(m_pathFolders->filePath(QStringLiteral("second/") + name));
+            MakeExecutable(m_pathFolders->filePath(QStringLiteral("second/") + name));
         }
         // Not an executable: a plain file of a calculator's name is passed over.
-        makeFile(m_pathFolders->filePath(QStringLiteral("first/gnome-calculator.txt")));
+        MakeFile(m_pathFolders->filePath(QStringLiteral("first/gnome-calculator.txt")));
 
         StartCalculator(QStringLiteral("Calculator"));
 
@@ -111,8 +94,8 @@ private slots:
     }
 
     void euroCalculatorIsOpenedFromTheCurrentFolder() {
-        makeExecutable(m_pathFolders->filePath(QStringLiteral("first/kcalc")));
-        makeFile(m_cwd->filePath(QStringLiteral("Calculator.exe")));
+        MakeExecutable(m_pathFolders->filePath(QStringLiteral("first/kcalc")));
+        MakeFile(m_cwd->filePath(QStringLiteral("Calculator.exe")));
         StartCalculator(QStringLiteral("EuroCalc"));
         QCOMPARE(
             m_shell->launches,
@@ -121,7 +104,7 @@ private slots:
     }
 
     void missingEuroCalculatorIsPassedOverSilently() {
-        makeFile(m_exeFolder->filePath(QStringLiteral("Calculator.exe"))); // beside the host: not looked at
+        MakeFile(m_exeFolder->filePath(QStringLiteral("Calculator.exe"))); // beside the host: not looked at
         StartCalculator(QStringLiteral("EuroCalc"));
         QVERIFY(m_shell->launches.isEmpty());
         QVERIFY(m_boxes->Boxes().isEmpty());
@@ -140,8 +123,8 @@ private slots:
 
     void otherKindsStartNothing() {
         QFETCH(QString, kind);
-        makeExecutable(m_pathFolders->filePath(QStringLiteral("first/kcalc")));
-        makeFile(m_cwd->filePath(QStringLiteral("Calculator.exe")));
+        MakeExecutable(m_pathFolders->filePath(QStringLiteral("first/kcalc")));
+        MakeFile(m_cwd->filePath(QStringLiteral("Calculator.exe")));
         StartCalculator(kind);
         QVERIFY(m_shell->launches.isEmpty());
         QVERIFY(m_boxes->Boxes().isEmpty());
@@ -155,8 +138,8 @@ private slots:
 
     void anErrorOnTheWayShowsTheErrorBox() {
         QFETCH(QString, kind);
-        makeExecutable(m_pathFolders->filePath(QStringLiteral("first/kcalc")));
-        makeFile(m_cwd->filePath(QStringLiteral("Calculator.exe")));
+        MakeExecutable(m_pathFolders->filePath(QStringLiteral("first/kcalc")));
+        MakeFile(m_cwd->filePath(QStringLiteral("Calculator.exe")));
         m_shell->failLaunches = true;
         StartCalculator(kind);
         QCOMPARE(m_shell->launches.size(), 1);
@@ -166,8 +149,8 @@ private slots:
     }
 
     void helpFileBesideTheExecutableIsOpened() {
-        makeFile(m_exeFolder->filePath(QStringLiteral("Vaq.chm")));
-        makeFile(m_cwd->filePath(QStringLiteral("Vaq.chm"))); // the current folder is not where help lives
+        MakeFile(m_exeFolder->filePath(QStringLiteral("Vaq.chm")));
+        MakeFile(m_cwd->filePath(QStringLiteral("Vaq.chm"))); // the current folder is not where help lives
         OpenHelpFile();
         QCOMPARE(
             m_shell->launches,
@@ -176,7 +159,7 @@ private slots:
     }
 
     void missingHelpFileIsPassedOverSilently() {
-        makeFile(m_cwd->filePath(QStringLiteral("Vaq.chm")));
+        MakeFile(m_cwd->filePath(QStringLiteral("Vaq.chm")));
         OpenHelpFile();
         QVERIFY(m_shell->launches.isEmpty());
         QVERIFY(m_boxes->Boxes().isEmpty());
@@ -214,9 +197,9 @@ private slots:
         QFETCH(TLaunchOutcome, outcome);
         QFETCH(bool, box);
         if (present) {
-            makeFile(m_exeFolder->filePath(QStringLiteral("Vaq.chm")));
-            makeFile(m_cwd->filePath(QStringLiteral("Calculator.exe")));
-            makeExecutable(m_pathFolders->filePath(QStringLiteral("second/galculator")));
+            MakeFile(m_exeFolder->filePath(QStringLiteral("Vaq.chm")));
+            MakeFile(m_cwd->filePath(QStringLiteral("Calculator.exe")));
+            MakeExecutable(m_pathFolders->filePath(QStringLiteral("second/galculator")));
         }
         m_shell->refuseLaunches = desktop == 1;
         m_shell->failLaunches = desktop == 2;

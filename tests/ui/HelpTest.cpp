@@ -4,6 +4,7 @@
 // calculator that cannot be had says so in the status bar of the page. Launches go to a shell recorder.
 #include "WindowFixture.h"
 #include "data/DataModule.h"
+#include "fixtures/Files.h"
 #include "fixtures/MessageBoxRecorder.h"
 #include "fixtures/ShellRecorder.h"
 #include "fixtures/TestEnvironment.h"
@@ -51,20 +52,6 @@ enum class Place {
 };
 
 const QString kMissingHelp = QStringLiteral("Helpbestand Vaq.chm ontbreekt; de korte help wordt getoond");
-
-void makeFile(const QString& path) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("x");
-}
-
-void makeExecutable(const QString& path) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\nexit 0\n");
-    file.close();
-    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-}
 
 // Whether the document has an anchor of that name.
 bool hasAnchor(const QTextDocument& document, const QString& name) {
@@ -286,8 +273,8 @@ void HelpTest::suiteHelpFileIsOpenedWhereItIs_data() {
 void HelpTest::suiteHelpFileIsOpenedWhereItIs() {
     QFETCH(HelpWay, way);
     const QString file = m_folders->filePath(QStringLiteral("host/Vaq.chm"));
-    makeFile(file);
-    makeFile(m_folders->filePath(QStringLiteral("cwd/Vaq.chm"))); // not where help lives
+    MakeFile(file);
+    MakeFile(m_folders->filePath(QStringLiteral("cwd/Vaq.chm"))); // not where help lives
     goTo(Place::PostalCode);
     askForHelp(way);
     QCOMPARE(m_shell->launches, (QList<Launch>{{QStringLiteral("open"), file, {}}}));
@@ -300,7 +287,7 @@ void HelpTest::suiteHelpFileIsOpenedWhereItIs() {
 // status bar says the file could not be opened.
 void HelpTest::helpFileTheDesktopCannotOpen() {
     const QString file = m_folders->filePath(QStringLiteral("host/Vaq.chm"));
-    makeFile(file);
+    MakeFile(file);
     m_shell->refuseLaunches = true;
     goTo(Place::Share);
     PressKey(Qt::Key_F1);
@@ -406,8 +393,8 @@ void HelpTest::calculatorThatCannotBeHadSaysSo() {
     QFETCH(int, page);
     QFETCH(QString, message);
     if (present) {
-        makeFile(m_folders->filePath(QStringLiteral("cwd/Calculator.exe")));
-        makeExecutable(m_folders->filePath(QStringLiteral("path/xcalc")));
+        MakeFile(m_folders->filePath(QStringLiteral("cwd/Calculator.exe")));
+        MakeExecutable(m_folders->filePath(QStringLiteral("path/xcalc")));
         m_shell->refuseLaunches = true;
     }
     for (int i = 0; i < page; ++i) {
@@ -431,8 +418,8 @@ void HelpTest::calculatorThatCannotBeHadSaysSo() {
 }
 
 void HelpTest::startedCalculatorLeavesTheStatusBarAlone() {
-    makeFile(m_folders->filePath(QStringLiteral("cwd/Calculator.exe")));
-    makeExecutable(m_folders->filePath(QStringLiteral("path/xcalc")));
+    MakeFile(m_folders->filePath(QStringLiteral("cwd/Calculator.exe")));
+    MakeExecutable(m_folders->filePath(QStringLiteral("path/xcalc")));
     QTest::mouseClick(window().SpeedButton1, Qt::LeftButton);
     QTest::mouseClick(window().SpeedButton3, Qt::LeftButton);
     SettleEvents();
