@@ -20,10 +20,11 @@ namespace {
 
 constexpr int kWheelStep = 120;
 
-// Qt's raster engine hands a fill of about 96 spans or more (a span: one row's run inside the clip) to its
-// thread pool. Behind the pages' opaque controls the frame's fill has a few spans a row, as many rows as
-// the pages are tall; waking the pool for a plain colour costs more than the fill itself, so the frame is
-// painted in bands of fewer rows, with the same pixels.
+// Qt's raster engine hands a fill or line of about 96 spans or more (a span: one row's run inside the
+// clip) to its thread pool. The frame's fills and edges run down as many rows as the pages are tall, a few
+// spans a row behind the pages' opaque controls; waking the pool costs more than painting them, so the
+// frame is painted in bands of fewer rows, with the same pixels. Each band paints the frame again inside
+// its clip: shorter bands stay off the pool but paint the edges more often.
 constexpr int kPaintBand = 32;
 
 } // namespace
