@@ -17,8 +17,9 @@
 // generation of the databases nor the other scale's run counts:
 //  - peak resident memory (VmHWM) after 20 calls, on each database;
 //  - resident memory (VmRSS) after 10 warm-up calls and again after 200 more, on the small database, with
-//    freed heap handed back to the system before each reading. A second child repeats the measurement
-//    with Qt's pixmap cache emptied before each reading, for the line before the figures.
+//    freed heap handed back to the system before each reading, and the bytes the heap has in use then. A
+//    second child repeats the measurement with Qt's pixmap cache emptied before each reading, for a line
+//    before the figures.
 // The last six lines of the output are the figures: bare ratio (module over plain dialog, 10^3 lines),
 // scale ratio (module, 10^6 over 10^3), prepares per call (a later call), first call prepares, rss growth
 // MB (peak, 10^6 over 10^3) and leak MB per 100 calls.
@@ -180,6 +181,16 @@ long statusKb(const char* key) {
         }
     }
     return -1;
+}
+
+// The bytes the heap has handed out and not got back: apart from resident memory, which also holds the
+// heap's free pieces.
+long long heapInUseBytes() {
+#if defined(__GLIBC__)
+    return static_cast<long long>(mallinfo2().uordblks);
+#else
+    return -1;
+#endif
 }
 
 void returnFreedMemory() {
@@ -397,10 +408,13 @@ int runChild(const QString& mode, const QString& aliases, int taxpayer) {
         return 1;
     }
     const long before = residentKb();
+    const long long heapBefore = heapInUseBytes();
     if (!calls(kLeakCalls)) {
         return 1;
     }
-    std::printf("rss_before_kb %ld\nrss_after_kb %ld\n", before, residentKb());
+    const long after = residentKb();
+    std::printf("rss_before_kb %ld\nrss_after_kb %ld\nheap_before_b %lld\nheap_after_b %lld\n", before, after,
+                heapBefore, heapInUseBytes());
     return 0;
 }
 
@@ -517,6 +531,10 @@ int main(int argc, char* argv[]) {
                 peakLargeMb, scales[1].label);
     std::printf("resident memory growth with Qt's pixmap cache emptied: %.3f MB per 100 calls\n",
                 growthMb(leakWithoutPixmaps) * 100.0 / double(kLeakCalls));
+    // What the heap holds, apart from the free pieces that resident memory also counts.
+    std::printf("heap in use growth: %.3f MB per 100 calls\n",
+                double(leak.at(QStringLiteral("heap_after_b")) - leak.at(QStringLiteral("heap_before_b"))) /
+                    (1024.0 * 1024.0) * 100.0 / double(kLeakCalls));
     // Painting and the window's backing store grow with its area: the same plain dialog at the size the
     // module's window takes.
     std::printf("plain dialog at the module window's size (%dx%d, %s): %.2f ms; module over it: %.3f\n",

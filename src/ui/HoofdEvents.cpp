@@ -1,4 +1,5 @@
 // Keys, menu commands, tool-bar buttons, page changes, status panels and the tool-bar banner.
+#include "ApplicationBound.h"
 #include "data/CallContext.h"
 #include "data/Commits.h"
 #include "data/DataModule.h"
@@ -23,13 +24,16 @@
 #include "ui/ToolBar.h"
 
 #include <QEvent>
+#include <QFontMetrics>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QStyle>
-#include <utility>
 #include <QToolButton>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -63,6 +67,58 @@ void markPayeeField(TDBEdit& edit, bool wrong) {
         return;
     }
     edit.SetColor(wrong ? QColor(0xFF, 0x00, 0x00) : QColor(Qt::white));
+}
+
+// What a title font and its caption need to fit in a column's room.
+struct TitleFit {
+    QFont font;
+    uint resolved; // what the font leaves to the grid's font
+    QString caption;
+    int room;
+
+    bool operator==(const TitleFit& other) const = default;
+};
+
+size_t qHash(const TitleFit& key, size_t seed = 0) {
+    return qHashMulti(seed, key.font, key.resolved, key.caption, key.room);
+}
+
+// The window's titles and the widths their columns take are few; a stream of new ones starts over
+// instead of growing.
+constexpr qsizetype kMostTitleFits = 256;
+
+// The title font narrowed until the caption fits in the room, or nothing where it fits as it is.
+std::optional<QFont> narrowedTitleFont(QFont font, const QString& caption, int room) {
+    if (QFontMetrics(font).horizontalAdvance(caption) <= room) {
+        return std::nullopt;
+    }
+    const bool pixels = font.pixelSize() > 0;
+    int size = pixels ? font.pixelSize() : font.pointSize();
+    while (size > 1 && QFontMetrics(font).horizontalAdvance(caption) > room) {
+        --size;
+        if (pixels) {
+            font.setPixelSize(size);
+        } else {
+            font.setPointSize(size);
+        }
+    }
+    return font;
+}
+
+// Measuring a caption shapes its text: every window of the application object takes the same titles at
+// the same widths, so each fit is measured once.
+std::optional<QFont> fittedTitleFont(const QFont& font, const QString& caption, int room) {
+    using Fits = QHash<TitleFit, std::optional<QFont>>;
+    Fits& fits = ApplicationBound<Fits>::Instance().Get([] { return Fits(); });
+    const TitleFit key{font, font.resolveMask(), caption, room};
+    const auto it = fits.constFind(key);
+    if (it != fits.constEnd()) {
+        return *it;
+    }
+    if (fits.size() >= kMostTitleFits) {
+        fits.clear();
+    }
+    return *fits.insert(key, narrowedTitleFont(font, caption, room));
 }
 
 } // namespace
@@ -464,23 +520,14 @@ void TFrm_Hoofd::FitGridTitles(TDBGrid& grid) {
     constexpr int kTitleMargins = 4; // the two margins the grid leaves beside a title
     for (int i = 0; i < grid.ColumnCount(); ++i) {
         TColumn& column = grid.Column(i);
-        QFont font = column.TitleFont();
         const QString caption = column.TitleCaption();
         const int room = column.Width() - kTitleMargins;
-        if (caption.isEmpty() || room <= 0 || QFontMetrics(font).horizontalAdvance(caption) <= room) {
+        if (caption.isEmpty() || room <= 0) {
             continue;
         }
-        const bool pixels = font.pixelSize() > 0;
-        int size = pixels ? font.pixelSize() : font.pointSize();
-        while (size > 1 && QFontMetrics(font).horizontalAdvance(caption) > room) {
-            --size;
-            if (pixels) {
-                font.setPixelSize(size);
-            } else {
-                font.setPointSize(size);
-            }
+        if (const std::optional<QFont> narrowed = fittedTitleFont(column.TitleFont(), caption, room)) {
+            column.SetTitleFont(*narrowed);
         }
-        column.SetTitleFont(font);
     }
 }
 

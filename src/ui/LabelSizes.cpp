@@ -22,6 +22,8 @@ struct LabelKey {
     int direction;
     QMargins contents;
     QSize minimum;
+    // With a buddy, an '&' in the text marks a shortcut and is not shown.
+    bool buddy;
 
     bool operator==(const LabelKey& other) const = default;
 };
@@ -29,13 +31,14 @@ struct LabelKey {
 size_t qHash(const LabelKey& key, size_t seed = 0) {
     return qHashMulti(seed, key.text, key.font, key.dpi, key.margin, key.indent, key.frameWidth,
                       key.alignment, key.direction, key.contents.left(), key.contents.top(),
-                      key.contents.right(), key.contents.bottom(), key.minimum.width(), key.minimum.height());
+                      key.contents.right(), key.contents.bottom(), key.minimum.width(), key.minimum.height(),
+                      key.buddy);
 }
 
 // Whether the label shows nothing but its text as plain text, measured by the font alone.
 bool plainText(const QLabel& label) {
     if (!label.pixmap().isNull() || !label.picture().isNull() || label.movie() != nullptr ||
-        label.buddy() != nullptr || label.wordWrap()) {
+        label.wordWrap()) {
         return false;
     }
     if (label.textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)) {
@@ -87,6 +90,7 @@ QSize LabelSizeHint(const QLabel& label) {
                        int(label.alignment()),
                        int(label.layoutDirection()),
                        label.contentsMargins(),
-                       label.minimumSize()};
+                       label.minimumSize(),
+                       label.buddy() != nullptr};
     return measuredHint(label, key);
 }

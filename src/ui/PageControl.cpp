@@ -7,8 +7,10 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QStyle>
 #include <QStyleOptionTab>
+#include <QStylePainter>
 #include <QTabBar>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -17,6 +19,13 @@
 namespace {
 
 constexpr int kWheelStep = 120;
+
+// Qt's raster engine hands a fill or line of about 96 spans or more (a span: one row's run inside the
+// clip) to its thread pool. The frame's fills and edges run down as many rows as the pages are tall, a few
+// spans a row behind the pages' opaque controls; waking the pool costs more than painting them, so the
+// frame is painted in bands of fewer rows, with the same pixels. Each band paints the frame again inside
+// its clip: shorter bands stay off the pool but paint the edges more often.
+constexpr int kPaintBand = 32;
 
 } // namespace
 
@@ -44,6 +53,24 @@ TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent) {
         });
     });
     applyTabSize();
+}
+
+void TPageControl::paintEvent(QPaintEvent* event) {
+    if (documentMode()) {
+        QTabWidget::paintEvent(event);
+        return;
+    }
+    // The frame around the pages, as the tab widget paints it.
+    QStylePainter painter(this);
+    QStyleOptionTabWidgetFrame option;
+    initStyleOption(&option);
+    option.rect = style()->subElementRect(QStyle::SE_TabWidgetTabPane, &option, this);
+    const QRect dirty = event->rect() & option.rect;
+    for (int top = dirty.top(); top <= dirty.bottom(); top += kPaintBand) {
+        painter.setClipRect(
+            QRect(dirty.left(), top, dirty.width(), std::min(kPaintBand, dirty.bottom() - top + 1)));
+        painter.drawPrimitive(QStyle::PE_FrameTabWidget, option);
+    }
 }
 
 void TPageControl::SetTabHeight(int height) {

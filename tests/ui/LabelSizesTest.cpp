@@ -69,6 +69,46 @@ private slots:
         // The first label's hint is still its own.
         QCOMPARE(LabelSizeHint(first), firstHint);
     }
+
+    // A buddy turns an '&' in the text into a shortcut that is not shown, so the same text measures
+    // otherwise with a buddy than without one, whichever of the two was measured first.
+    void buddyDecidesWhatTheTextShows_data() {
+        QTest::addColumn<bool>("firstHasBuddy");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("with a buddy first") << true << QStringLiteral("&Naam   ");
+        QTest::newRow("without a buddy first") << false << QStringLiteral("&Naam   ");
+        QTest::newRow("with a buddy first, two shortcuts") << true << QStringLiteral("&Adres && &woonplaats");
+        QTest::newRow("without a buddy first, two shortcuts")
+            << false << QStringLiteral("&Adres && &woonplaats");
+    }
+
+    void buddyDecidesWhatTheTextShows() {
+        QFETCH(bool, firstHasBuddy);
+        QFETCH(QString, text);
+        QWidget parent;
+        QFont font(QStringLiteral("MS Sans Serif"));
+        font.setPixelSize(11);
+        font.setBold(true);
+        parent.setFont(font);
+        QWidget field(&parent);
+        const auto makeLabel = [&](bool buddy) {
+            auto* label = new QLabel(text, &parent);
+            if (buddy) {
+                label->setBuddy(&field);
+            }
+            return label;
+        };
+        QLabel* first = makeLabel(firstHasBuddy);
+        const QSize firstHint = makeLabel(firstHasBuddy)->sizeHint();
+        QCOMPARE(LabelSizeHint(*first), firstHint);
+
+        QLabel* other = makeLabel(!firstHasBuddy);
+        const QSize otherHint = makeLabel(!firstHasBuddy)->sizeHint();
+        // The two really measure differently, or the case would show nothing.
+        QVERIFY(otherHint != firstHint);
+        QCOMPARE(LabelSizeHint(*other), otherHint);
+        QCOMPARE(LabelSizeHint(*first), firstHint);
+    }
 };
 
 QTEST_MAIN(LabelSizesTest)
