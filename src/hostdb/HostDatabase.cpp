@@ -92,21 +92,6 @@ public:
     // The most values one statement may bind (SQLite's default limit).
     int MaxBoundValues() const { return 32766; }
 
-    // A null that still tells the driver its type.
-    QVariant TypedNull(FieldKind kind) const {
-        switch (kind) {
-        case FieldKind::LongInteger:
-        case FieldKind::AutoIncrement:
-            return QVariant(QMetaType::fromType<int>());
-        case FieldKind::Money:
-            return QVariant(QMetaType::fromType<double>());
-        case FieldKind::Alpha:
-        case FieldKind::Date:
-            return QVariant(QMetaType::fromType<QString>());
-        }
-        return {};
-    }
-
     // Settings that make a bulk load fast on this connection; returns the statements that restore what
     // was in force before. The rollback journal stays on, so a program that dies during the load loses
     // only the load; without synchronous writes only a power failure could harm the file.
@@ -220,7 +205,7 @@ public:
         Q_ASSERT(row.size() == columnCount());
         for (int i = 0; i < columnCount(); ++i) {
             const QVariant& value = row.at(i);
-            m_values.append(value.isValid() ? value : m_dialect.TypedNull(m_layout.Fields[i].Kind));
+            m_values.append(value.isValid() ? value : TypedNull(m_layout.Fields[i].Kind));
         }
         if (m_values.size() == qsizetype(m_rowsPerStatement) * columnCount()) {
             if (!m_full) {

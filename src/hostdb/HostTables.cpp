@@ -61,4 +61,18 @@ bool HasAutoIncrement(const TableLayout& table) {
                        [](const FieldLayout& field) { return field.Kind == FieldKind::AutoIncrement; });
 }
 
+QVariant TypedNull(FieldKind kind) {
+    switch (kind) {
+    case FieldKind::LongInteger:
+    case FieldKind::AutoIncrement:
+        return QVariant(QMetaType::fromType<int>());
+    case FieldKind::Money:
+        return QVariant(QMetaType::fromType<double>());
+    case FieldKind::Alpha:
+    case FieldKind::Date:
+        return QVariant(QMetaType::fromType<QString>());
+    }
+    return {};
+}
+
 } // namespace hostdb

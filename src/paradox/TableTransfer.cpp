@@ -112,24 +112,9 @@ QString findFile(const QString& folder, const QString& fileName) {
     return matches.isEmpty() ? QString() : dir.filePath(matches.first());
 }
 
-// A null that still tells the driver its type.
-QVariant typedNull(FieldKind kind) {
-    switch (kind) {
-    case FieldKind::LongInteger:
-    case FieldKind::AutoIncrement:
-        return QVariant(QMetaType::fromType<int>());
-    case FieldKind::Money:
-        return QVariant(QMetaType::fromType<double>());
-    case FieldKind::Alpha:
-    case FieldKind::Date:
-        return QVariant(QMetaType::fromType<QString>());
-    }
-    return {};
-}
-
 QVariant toDatabase(const FieldLayout& field, const QVariant& value) {
     if (!value.isValid()) {
-        return typedNull(field.Kind);
+        return hostdb::TypedNull(field.Kind);
     }
     if (field.Kind == FieldKind::Date) {
         // The host keeps dates as ISO text on SQLite; the server reads the same text as a date.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QVariant>
 #include <vector>
 
 // The six host tables as the module declares them: their fields in declared order, each field's type,
@@ -32,5 +33,8 @@ struct TableLayout {
 const std::vector<TableLayout>& HostTables();
 
 bool HasAutoIncrement(const TableLayout& table);
+
+// A null of the field's kind: one that still tells the driver its type.
+QVariant TypedNull(FieldKind kind);
 
 } // namespace hostdb
