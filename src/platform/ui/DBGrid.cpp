@@ -9,6 +9,7 @@
 #include "platform/ui/DBGridInplaceEdit.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -66,6 +67,7 @@ TDBGrid::TDBGrid(QWidget* parent)
     setCornerButtonEnabled(false);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem); // whole rows, as the dataset holds them
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setMinimumSectionSize(0);
@@ -299,7 +301,26 @@ void TDBGrid::editingChanged() {
 
 void TDBGrid::scrollContentsBy(int dx, int dy) {
     QTableView::scrollContentsBy(dx, dy);
+    keepTopRowWhole();
     placeEditor();
+}
+
+void TDBGrid::keepTopRowWhole() {
+    // With its scroll bar at the end the view lines the last row up with the bottom, which cuts the top
+    // row; the grid shows whole rows from the top, as it shows its dataset's rows, and leaves what is left
+    // of the bottom empty. The scroll bar's end still shows every last row whole: its range counts only
+    // rows that fit.
+    const QScrollBar* bar = verticalScrollBar();
+    if (verticalScrollMode() != QAbstractItemView::ScrollPerItem || bar->maximum() <= 0 ||
+        bar->value() != bar->maximum()) {
+        return;
+    }
+    QHeaderView* rows = verticalHeader();
+    const int top = rows->sectionPosition(rows->logicalIndex(bar->value()));
+    if (rows->offset() != top) {
+        rows->setOffset(top);
+        viewport()->update();
+    }
 }
 
 void TDBGrid::resizeEvent(QResizeEvent* event) {
@@ -309,5 +330,6 @@ void TDBGrid::resizeEvent(QResizeEvent* event) {
 
 void TDBGrid::updateGeometries() {
     QTableView::updateGeometries();
+    keepTopRowWhole();
     placeEditor();
 }

@@ -36,6 +36,8 @@ private slots:
     void cellDrawingSpeaksForThePaintedRow();
     void leavingTheGridCancelsAnUnchangedNewRow();
     void ctrlDeleteAsksFirst();
+    void rowsScrollWhole_data();
+    void rowsScrollWhole();
 
 private:
     void focusGrid();
@@ -470,4 +472,56 @@ void DBGridTest::ctrlDeleteAsksFirst() {
 }
 
 QTEST_MAIN(DBGridTest)
+// A grid of more lines than it shows scrolls by whole rows, as a data-aware grid shows its dataset: the
+// top row whole, the current row in view, however the user got there.
+void DBGridTest::rowsScrollWhole_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("ctrl+end") << "ctrl+end";
+    QTest::newRow("down, row by row") << "down";
+    QTest::newRow("page down") << "page down";
+    QTest::newRow("the dataset's last row") << "last";
+    QTest::newRow("wheel") << "wheel";
+}
+
+void DBGridTest::rowsScrollWhole() {
+    QFETCH(QString, way);
+    for (int i = 0; i < 20; ++i) {
+        m_db->AddLine(QStringLiteral("1"), QStringLiteral("Maand %1").arg(i + 1), 100 + i);
+    }
+    m_table->Close();
+    m_table->Open();
+    focusGrid();
+    if (way == QLatin1String("ctrl+end")) {
+        QTest::keyClick(m_grid, Qt::Key_End, Qt::ControlModifier);
+    } else if (way == QLatin1String("down")) {
+        for (int i = 0; i < 22; ++i) {
+            QTest::keyClick(m_grid, Qt::Key_Down);
+        }
+    } else if (way == QLatin1String("page down")) {
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(m_grid, Qt::Key_PageDown);
+        }
+    } else if (way == QLatin1String("last")) {
+        m_table->Last();
+    } else {
+        const QPoint at = m_grid->viewport()->rect().center();
+        for (int i = 0; i < 6; ++i) {
+            QWheelEvent wheel(at, m_grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(m_grid->viewport(), &wheel);
+        }
+    }
+    QApplication::processEvents();
+    QVERIFY2(m_grid->rowAt(0) > 0, "the grid did not scroll");
+    QCOMPARE(m_grid->rowViewportPosition(m_grid->rowAt(0)), 0);
+    if (way == QLatin1String("wheel")) {
+        return; // the wheel scrolls the view and leaves the current row where it is
+    }
+    const int current = m_grid->currentIndex().row();
+    QCOMPARE(current, m_grid->model()->rowCount() - 1);
+    QVERIFY(m_grid->rowViewportPosition(current) >= 0);
+    QVERIFY(m_grid->rowViewportPosition(current) + m_grid->rowHeight(current) <=
+            m_grid->viewport()->height());
+}
+
 #include "DBGridTest.moc"

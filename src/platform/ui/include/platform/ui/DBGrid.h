@@ -166,6 +166,8 @@ private:
     void moveColumn(int index);
     void writeEditor();
     void placeEditor();
+    // Whole rows from the top also with the scroll bar at its end.
+    void keepTopRowWhole();
     void hideEditorWidget();
     void fillEditor(bool newCell = true);
     TDBGridInplaceEdit* editor();
