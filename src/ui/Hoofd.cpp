@@ -11,7 +11,6 @@
 #include "platform/ui/GTDBForm.h"
 #include "platform/ui/XPMenu.h"
 #include "ui/LabelSizes.h"
-#include "ui/OverviewPrint.h"
 #include "ui/PageControl.h"
 #include "ui/Panel.h"
 #include "ui/ToolBar.h"
@@ -192,10 +191,15 @@ void TFrm_Hoofd::composeToolBar() {
         const char* name;
         int left;
         QIcon picture;
+        QString tip;
     } buttons[] = {
-        {&SpeedButton1, "SpeedButton1", 0, SharedPictures::Euro()},
-        {&SpeedButton2, "SpeedButton2", 40, SharedPictures::WasteBin()},
-        {&SpeedButton3, "SpeedButton3", 80, SharedPictures::Calculator()},
+        {&SpeedButton1, "SpeedButton1", 0, SharedPictures::Euro(), QStringLiteral("Eurocalculator openen")},
+        {&SpeedButton2, "SpeedButton2", 40, SharedPictures::WasteBin(),
+         QStringLiteral("Verwijderen zonder te vragen: de regel, of het aandeel en de ontvanger")},
+        {&SpeedButton3, "SpeedButton3", 80, SharedPictures::Calculator(),
+         QStringLiteral("Rekenmachine starten")},
+        {&SpeedButton_Afdrukken, "SpeedButton_Afdrukken", 120, SharedPictures::Printer(),
+         QStringLiteral("Overzicht afdrukken")},
     };
     for (const auto& b : buttons) {
         auto* button = new QToolButton(ToolBar);
@@ -206,15 +210,11 @@ void TFrm_Hoofd::composeToolBar() {
         // An icon made from one picture has that picture's size.
         button->setIconSize(b.picture.availableSizes().value(0));
         button->setFocusPolicy(Qt::NoFocus);
+        button->setToolTip(b.tip);
         *b.button = button;
     }
-    SpeedButton_Afdrukken = MakePrintButton(ToolBar, 120);
-    SpeedButton_Afdrukken->setObjectName(QStringLiteral("SpeedButton_Afdrukken"));
+    // Printing is for the overview page, which shows it.
     SpeedButton_Afdrukken->setVisible(false);
-    SpeedButton1->setToolTip(QStringLiteral("Eurocalculator openen"));
-    SpeedButton2->setToolTip(
-        QStringLiteral("Verwijderen zonder te vragen: de regel, of het aandeel en de ontvanger"));
-    SpeedButton3->setToolTip(QStringLiteral("Rekenmachine starten"));
 }
 
 void TFrm_Hoofd::composePaymentsPage() {

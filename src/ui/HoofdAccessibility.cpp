@@ -38,6 +38,7 @@ void TFrm_Hoofd::NameControlsForAccessibility() {
     describe(SpeedButton1, QStringLiteral("Eurocalculator"), SpeedButton1->toolTip());
     describe(SpeedButton2, QStringLiteral("Verwijderen"), SpeedButton2->toolTip());
     describe(SpeedButton3, QStringLiteral("Rekenmachine"), SpeedButton3->toolTip());
+    describe(SpeedButton_Afdrukken, SpeedButton_Afdrukken->toolTip());
     describe(MainMenu1, QStringLiteral("Menu"));
 
     const QString pages = QStringLiteral("Pagina's Alimentatie, Aandeel in % en Overzicht; Page Down en "

@@ -2,24 +2,19 @@
 // dialog, and the tool-bar button that opens it.
 #include "ui/OverviewPrint.h"
 
-#include "ApplicationBound.h"
 #include "data/DataModule.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/sys/FormatSettings.h"
 #include "platform/ui/MessageBox.h"
 #include "ui/Hoofd.h"
-#include "ui/ToolBarPictures.h"
 
-#include <QIcon>
 #include <QLabel>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QToolButton>
 #include <functional>
 
 namespace {
@@ -315,46 +310,6 @@ void paintSheet(const OverviewSheet& sheet, QPainter& painter, const QRectF& pag
     layout.Finish();
 }
 
-// A printer on a sheet of paper, drawn in the tool bar's picture style.
-QImage printerImage() {
-    QImage image(32, 32, QImage::Format_RGB32);
-    image.fill(QColor(0xC0, 0xC0, 0xC0));
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor edge(0x20, 0x20, 0x20);
-    p.setPen(QPen(edge, 1));
-    // The sheet coming in at the top.
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(9.5, 3.5, 13, 10));
-    // The body.
-    p.setBrush(QColor(0x60, 0x60, 0x70));
-    QPainterPath body;
-    body.addRoundedRect(QRectF(3.5, 12.5, 25, 11), 2, 2);
-    p.drawPath(body);
-    // The printed sheet coming out, with its lines.
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(8.5, 19.5, 15, 9));
-    p.setPen(QPen(QColor(0x00, 0x00, 0xC0), 1));
-    for (qreal y : {22.5, 25.5}) {
-        p.drawLine(QPointF(10.5, y), QPointF(21.5, y));
-    }
-    // The power light.
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x00, 0xFF, 0x00));
-    p.drawEllipse(QRectF(24, 15, 2.5, 2.5));
-    return image;
-}
-
-struct PrintIcon {
-    QIcon Icon;
-};
-
-const QIcon& printIcon() {
-    return ApplicationBound<PrintIcon>::Instance()
-        .Get([] { return PrintIcon{QIcon(ToolBarPictures::WithTransparentBackground(printerImage()))}; })
-        .Icon;
-}
-
 } // namespace
 
 OverviewSheet CollectOverview(const TFrm_Hoofd& window) {
@@ -461,16 +416,4 @@ bool PrintOverview(TFrm_Hoofd& window) {
         ShowMessageBox(TMsgKind::Error, QStringLiteral("Het overzicht kon niet worden afgedrukt."));
     }
     return true;
-}
-
-QToolButton* MakePrintButton(QWidget* toolBar, int left) {
-    auto* button = new QToolButton(toolBar);
-    button->setGeometry(left, 2, 40, 39);
-    button->setAutoRaise(true);
-    button->setIcon(printIcon());
-    button->setIconSize(QSize(32, 32));
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setToolTip(QStringLiteral("Overzicht afdrukken"));
-    button->setAccessibleName(QStringLiteral("Overzicht afdrukken"));
-    return button;
 }

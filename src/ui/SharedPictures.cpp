@@ -9,13 +9,15 @@ struct Icons {
     QIcon Euro;
     QIcon WasteBin;
     QIcon Calculator;
+    QIcon Printer;
     QIcon Window;
 };
 
 const Icons& icons() {
     return ApplicationBound<Icons>::Instance().Get([] {
         return Icons{QIcon(ToolBarPictures::Euro()), QIcon(ToolBarPictures::WasteBin()),
-                     QIcon(ToolBarPictures::Calculator()), QIcon(QStringLiteral(":/pga/Pijl"))};
+                     QIcon(ToolBarPictures::Calculator()), QIcon(ToolBarPictures::Printer()),
+                     QIcon(QStringLiteral(":/pga/Pijl"))};
     });
 }
 
@@ -33,6 +35,10 @@ QIcon WasteBin() {
 
 QIcon Calculator() {
     return icons().Calculator;
+}
+
+QIcon Printer() {
+    return icons().Printer;
 }
 
 QIcon WindowIcon() {

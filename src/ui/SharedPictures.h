@@ -9,6 +9,7 @@ namespace SharedPictures {
 QIcon Euro();
 QIcon WasteBin();
 QIcon Calculator();
+QIcon Printer();
 QIcon WindowIcon();
 
 } // namespace SharedPictures

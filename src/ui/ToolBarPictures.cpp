@@ -77,6 +77,35 @@ QImage CalculatorImage() {
     return image;
 }
 
+QImage PrinterImage() {
+    QImage image(32, 32, QImage::Format_RGB32);
+    image.fill(QColor(0xC0, 0xC0, 0xC0));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor edge(0x20, 0x20, 0x20);
+    p.setPen(QPen(edge, 1));
+    // The sheet coming in at the top.
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(9.5, 3.5, 13, 10));
+    // The body.
+    p.setBrush(QColor(0x60, 0x60, 0x70));
+    QPainterPath body;
+    body.addRoundedRect(QRectF(3.5, 12.5, 25, 11), 2, 2);
+    p.drawPath(body);
+    // The printed sheet coming out, with its lines.
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(8.5, 19.5, 15, 9));
+    p.setPen(QPen(QColor(0x00, 0x00, 0xC0), 1));
+    for (qreal y : {22.5, 25.5}) {
+        p.drawLine(QPointF(10.5, y), QPointF(21.5, y));
+    }
+    // The power light.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x00, 0xFF, 0x00));
+    p.drawEllipse(QRectF(24, 15, 2.5, 2.5));
+    return image;
+}
+
 QPixmap WithTransparentBackground(const QImage& image) {
     QPixmap pixmap = QPixmap::fromImage(image);
     const QColor background = image.pixelColor(0, image.height() - 1);
@@ -94,6 +123,10 @@ QPixmap WasteBin() {
 
 QPixmap Calculator() {
     return WithTransparentBackground(CalculatorImage());
+}
+
+QPixmap Printer() {
+    return WithTransparentBackground(PrinterImage());
 }
 
 } // namespace ToolBarPictures

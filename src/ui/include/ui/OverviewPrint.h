@@ -5,7 +5,6 @@
 #include <QString>
 
 class QPagedPaintDevice;
-class QToolButton;
 class QWidget;
 class TFrm_Hoofd;
 
@@ -51,6 +50,3 @@ QImage OverviewPicture(const OverviewSheet& sheet, int dotsPerInch = 96);
 // Lets the user choose a printer, or a PDF file, in the print dialog and prints the overview there.
 // False when the user cancelled.
 bool PrintOverview(TFrm_Hoofd& window);
-
-// The tool-bar button that prints the overview, with its picture, at `left` on the bar.
-QToolButton* MakePrintButton(QWidget* toolBar, int left);
