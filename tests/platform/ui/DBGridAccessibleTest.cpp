@@ -1,12 +1,7 @@
 // What assistive tools read of a data grid: a table whose rows and cells are the dataset's rows as stored,
 // whose column headers are the titles, whose selected cell is the current one, and whose cell editor is
 // named after the column being typed in. A grid over three lines of Regels in a form, driven by keys.
-#include "fixtures/MessageBoxRecorder.h"
-#include "fixtures/UiTestDatabase.h"
-#include "platform/db/DataSource.h"
-#include "platform/db/Table.h"
-#include "platform/ui/DBGrid.h"
-#include "platform/ui/Form.h"
+#include "LinesGrid.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -31,45 +26,23 @@ private:
     // The stored rows in the order of the file, each "CAT|OMSCHRIJVING|BEDRAG".
     QStringList storedRows();
 
-    std::unique_ptr<InstalledMessageBoxRecorder> m_boxes;
-    std::unique_ptr<UiTestDatabase> m_db;
-    std::unique_ptr<TForm> m_form;
-    std::unique_ptr<TTable> m_table;
+    std::unique_ptr<LinesGrid> m_lines;
     TDBGrid* m_grid = nullptr;
 };
 
 void DBGridAccessibleTest::init() {
-    m_boxes = std::make_unique<InstalledMessageBoxRecorder>();
-    m_db = std::make_unique<UiTestDatabase>();
-    m_db->AddLine(QStringLiteral("1"), QStringLiteral("Huur"), 500);
-    m_db->AddLine(QStringLiteral("2"), QStringLiteral("Afkoop"), -250);
-    m_db->AddLine(QStringLiteral("3"), QStringLiteral("Pensioen"), 1200);
-    m_form = std::make_unique<TForm>();
-    m_form->SetClientSize(640, 300);
-    m_table = m_db->Lines();
-    auto* source = new TDataSource(m_form.get(), QStringLiteral("DtSrc"));
-    source->SetDataSet(m_table.get());
-    m_grid = new TDBGrid(m_form->Client());
-    m_grid->setGeometry(0, 0, 627, 217);
-    m_grid->SetOptions(TDBGridOption::Editing | TDBGridOption::Titles | TDBGridOption::RowLines |
-                       TDBGridOption::Tabs | TDBGridOption::CancelOnExit);
-    m_grid->SetDataSource(source);
-    m_grid->AddColumn(QStringLiteral("CAT"));
-    m_grid->AddColumn(QStringLiteral("OMSCHRIJVING")).SetWidth(400);
-    m_grid->AddColumn(QStringLiteral("BEDRAG")).SetWidth(80);
+    m_lines =
+        std::make_unique<LinesGrid>(TDBGridOption::Editing | TDBGridOption::Titles | TDBGridOption::RowLines |
+                                    TDBGridOption::Tabs | TDBGridOption::CancelOnExit);
+    m_grid = m_lines->Grid;
     m_grid->setAccessibleName(QStringLiteral("Regels"));
-    m_table->Open();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_lines->Show();
     m_grid->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), m_grid);
 }
 
 void DBGridAccessibleTest::cleanup() {
-    m_form.reset();
-    m_table.reset();
-    m_db.reset();
-    m_boxes.reset();
+    m_lines.reset();
 }
 
 QAccessibleTableInterface* DBGridAccessibleTest::table() const {
@@ -83,7 +56,7 @@ QStringList DBGridAccessibleTest::storedRows() {
         const QString sql = QStringLiteral("SELECT CAT || '|' || OMSCHRIJVING || '|' || BEDRAG FROM Regels "
                                            "ORDER BY rowid LIMIT 1 OFFSET %1")
                                 .arg(row);
-        const QVariant value = m_db->Read(sql);
+        const QVariant value = m_lines->Db.Read(sql);
         if (!value.isValid() || value.isNull()) {
             return rows;
         }
@@ -133,7 +106,7 @@ void DBGridAccessibleTest::anEditIsReadAsStored() {
     m_grid->SetSelectedIndex(column);
     QTest::keyClicks(m_grid, typed);
     QTest::keyClick(m_grid->InplaceEditor(), Qt::Key_Down);
-    QCOMPARE(m_table->State(), TDataSetState::Browse);
+    QCOMPARE(m_lines->Table->State(), TDataSetState::Browse);
     const QStringList first = storedRows().value(0).split(QLatin1Char('|'));
     if (column == 1) {
         QCOMPARE(first.value(1), typed);

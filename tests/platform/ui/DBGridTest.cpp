@@ -1,5 +1,6 @@
 #include "platform/ui/DBGrid.h"
 
+#include "LinesGrid.h"
 #include "fixtures/MessageBoxRecorder.h"
 #include "fixtures/UiTestDatabase.h"
 #include "platform/db/DataSource.h"
@@ -44,10 +45,12 @@ private:
     int currentRow() const { return m_grid->currentIndex().row(); }
     QString lineText(int id);
 
-    std::unique_ptr<InstalledMessageBoxRecorder> m_boxes;
-    std::unique_ptr<UiTestDatabase> m_db;
-    std::unique_ptr<TForm> m_form;
-    std::unique_ptr<TTable> m_table;
+    std::unique_ptr<LinesGrid> m_lines;
+    // Its parts, by the names the tests use.
+    InstalledMessageBoxRecorder* m_boxes = nullptr;
+    UiTestDatabase* m_db = nullptr;
+    TForm* m_form = nullptr;
+    TTable* m_table = nullptr;
     TDataSource* m_source = nullptr;
     TDBGrid* m_grid = nullptr;
     QLineEdit* m_other = nullptr;
@@ -56,25 +59,16 @@ private:
 };
 
 void DBGridTest::init() {
-    m_boxes = std::make_unique<InstalledMessageBoxRecorder>();
-    m_db = std::make_unique<UiTestDatabase>();
-    m_db->AddLine(QStringLiteral("1"), QStringLiteral("Huur"), 500);
-    m_db->AddLine(QStringLiteral("2"), QStringLiteral("Afkoop"), -250);
-    m_db->AddLine(QStringLiteral("3"), QStringLiteral("Pensioen"), 1200);
-    m_form = std::make_unique<TForm>();
-    m_form->SetClientSize(640, 300);
-    m_table = m_db->Lines();
-    m_source = new TDataSource(m_form.get(), QStringLiteral("DtSrc"));
-    m_source->SetDataSet(m_table.get());
-    m_grid = new TDBGrid(m_form->Client());
-    m_grid->setGeometry(0, 0, 627, 217);
-    m_grid->SetOptions(TDBGridOption::Editing | TDBGridOption::Titles | TDBGridOption::ColumnResize |
-                       TDBGridOption::RowLines | TDBGridOption::Tabs | TDBGridOption::ConfirmDelete |
-                       TDBGridOption::CancelOnExit);
-    m_grid->SetDataSource(m_source);
-    m_grid->AddColumn(QStringLiteral("CAT"));
-    m_grid->AddColumn(QStringLiteral("OMSCHRIJVING")).SetWidth(400);
-    m_grid->AddColumn(QStringLiteral("BEDRAG")).SetWidth(80);
+    m_lines = std::make_unique<LinesGrid>(TDBGridOption::Editing | TDBGridOption::Titles |
+                                          TDBGridOption::ColumnResize | TDBGridOption::RowLines |
+                                          TDBGridOption::Tabs | TDBGridOption::ConfirmDelete |
+                                          TDBGridOption::CancelOnExit);
+    m_boxes = &m_lines->Boxes;
+    m_db = &m_lines->Db;
+    m_form = m_lines->Form.get();
+    m_table = m_lines->Table.get();
+    m_source = m_lines->Source;
+    m_grid = m_lines->Grid;
     m_grid->SetDefaultRowHeight(20);
     m_other = new QLineEdit(m_form->Client());
     m_other->setGeometry(0, 230, 100, 21);
@@ -84,17 +78,12 @@ void DBGridTest::init() {
             dynamic_cast<const EDatabaseError*>(&e) != nullptr ? "EDatabaseError" : typeid(e).name();
         m_errors << QStringLiteral("%1: %2").arg(QString::fromLatin1(kind), ErrorMessage(e));
     });
-    m_table->Open();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_lines->Show();
 }
 
 void DBGridTest::cleanup() {
     RemoveErrorHandler(m_token);
-    m_form.reset();
-    m_table.reset();
-    m_db.reset();
-    m_boxes.reset();
+    m_lines.reset();
 }
 
 void DBGridTest::focusGrid() {
