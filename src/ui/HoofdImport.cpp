@@ -112,11 +112,10 @@ void TFrm_Hoofd::Importeren1Click() {
         return QStringLiteral("%1|%2").arg(description).arg(amount.Scaled());
     };
     QSet<QString> present;
-    for (lines.First(); !lines.Eof(); lines.Next()) {
+    ForEachRecord(lines, [&] {
         present.insert(key(lines.FieldByName(QStringLiteral("OMSCHRIJVING")).AsString(),
                            lines.FieldByName(QStringLiteral("BEDRAG")).AsCurrency()));
-    }
-    lines.Last();
+    });
     ImportDialog preview(
         GroupByCounterparty(statement.Outgoing), categories,
         [&](const BankTransfer& transfer) {

@@ -60,23 +60,6 @@ Currency amountOf(const TTable& table, const char* field) {
     return hasRow(table) ? table.FieldByName(QString::fromLatin1(field)).AsCurrency() : Currency();
 }
 
-// Visits every row of a table from the first to the last, then puts the table back on the row it stood
-// on. The table holds only a stretch of its rows at a time, so it is walked rather than read from its rows
-// in hand; the walk posts nothing, since the table is not being edited.
-template <class Visit> void eachRow(TTable& table, Visit visit) {
-    if (!hasRow(table)) {
-        return;
-    }
-    const int current = table.RecNo();
-    table.First();
-    while (!table.Eof()) {
-        visit();
-        table.Next();
-    }
-    table.First();
-    table.MoveBy(current - 1);
-}
-
 struct SheetFonts {
     QFont Title;
     QFont Heading;
@@ -335,7 +318,7 @@ OverviewSheet CollectOverview(const TFrm_Hoofd& window) {
     const TField& category = lines.FieldByName(QStringLiteral("CAT"));
     const TField& description = lines.FieldByName(QStringLiteral("OMSCHRIJVING"));
     const TField& amount = lines.FieldByName(QStringLiteral("BEDRAG"));
-    eachRow(lines, [&] {
+    ForEachRecord(lines, [&] {
         const QString amountText = amount.DisplayText();
         const OverviewSheet::Row line{description.AsString(),
                                       amountText.isEmpty() ? QStringLiteral("0") : amountText};

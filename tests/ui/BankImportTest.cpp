@@ -453,6 +453,9 @@ void BankImportTest::nothingImported() {
             });
         break;
     }
+    // The user was on the second line, and stays there.
+    lines().First();
+    lines().Next();
     import(opening, script);
     if (QTest::currentTestFailed()) {
         return;
@@ -461,6 +464,7 @@ void BankImportTest::nothingImported() {
     QCOMPARE(storedLines(), kDemoLines);
     QCOMPARE(storedTotals(), kDemoTotals);
     QCOMPARE(lines().State(), TDataSetState::Browse);
+    QCOMPARE(lines().RecNo(), 2);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&grid()));
     QVERIFY2(env().MessageBoxes().Boxes().isEmpty(), qPrintable(env().MessageBoxes().Texts().join('|')));
 }

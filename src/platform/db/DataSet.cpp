@@ -171,3 +171,15 @@ bool TDataSet::Modified() const {
 void TDataSet::UpdateRecord() {
     m_impl->UpdateRecord();
 }
+
+void ForEachRecord(TDataSet& dataSet, const std::function<void()>& visit) {
+    if (!dataSet.Active() || dataSet.IsEmpty()) {
+        return;
+    }
+    const int current = dataSet.RecNo();
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
+        visit();
+    }
+    dataSet.First();
+    dataSet.MoveBy(current - 1);
+}

@@ -115,3 +115,8 @@ private:
     bool m_autoCalcFields = true;
     std::vector<std::unique_ptr<TField>> m_fields;
 };
+
+// Visits every row from the first to the last, then puts the dataset back on the row it stood on. A dataset
+// holds only a stretch of its rows at a time, so the rows are walked rather than read from those in hand.
+// Moving finishes the row being edited, as any move does. A closed or empty dataset has nothing to visit.
+void ForEachRecord(TDataSet& dataSet, const std::function<void()>& visit);
