@@ -1,10 +1,10 @@
 // Keys, menu commands, tool-bar buttons, page changes, status panels and the tool-bar banner.
-#include "ApplicationBound.h"
 #include "data/CallContext.h"
 #include "data/Commits.h"
 #include "data/DataModule.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
+#include "platform/sys/ApplicationBound.h"
 #include "platform/sys/Exception.h"
 #include "platform/sys/Screen.h"
 #include "platform/ui/AdvStatusBar.h"

@@ -1,6 +1,6 @@
 #include "ui/LabelSizes.h"
 
-#include "ApplicationBound.h"
+#include "platform/sys/ApplicationBound.h"
 
 #include <QFont>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "SharedPictures.h"
 
-#include "ApplicationBound.h"
+#include "platform/sys/ApplicationBound.h"
 #include "ui/ToolBarPictures.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "ui/WindowFonts.h"
 
-#include "ApplicationBound.h"
+#include "platform/sys/ApplicationBound.h"
 
 #include <QWidget>
 #include <array>

@@ -7,6 +7,7 @@
 #include "platform/db/Field.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGridInplaceEdit.h"
+#include "platform/ui/ScrollBarBands.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -66,6 +67,7 @@ TDBGrid::TDBGrid(QWidget* parent)
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    PaintInBands(*verticalScrollBar());
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem); // whole rows, as the dataset holds them
     horizontalHeader()->setHighlightSections(false);

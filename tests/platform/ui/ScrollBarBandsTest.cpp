@@ -1,0 +1,143 @@
+// A scroll bar painted in bands shows, pixel for pixel, what the style paints for it in the same state: at
+// rest, hovered, pressed on each part, dragged, of lengths around the band's, either way up, also at the
+// device pixel ratio the run was started with (QT_SCALE_FACTOR).
+#include "platform/ui/ScrollBarBands.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <QWidget>
+
+Q_DECLARE_METATYPE(Qt::Orientation)
+Q_DECLARE_METATYPE(QStyle::SubControl)
+
+namespace {
+
+// What the mouse does to a bar before it is drawn.
+enum class Input { None, Hover, Press, Drag };
+
+// The centre of a part of the bar, as the style lays it out.
+QPoint centreOf(QScrollBar& bar, QStyle::SubControl part) {
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.orientation = bar.orientation();
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.sliderValue = bar.value();
+    option.singleStep = bar.singleStep();
+    option.pageStep = bar.pageStep();
+    option.upsideDown = bar.invertedAppearance();
+    if (bar.orientation() == Qt::Horizontal) {
+        option.state |= QStyle::State_Horizontal;
+    }
+    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar).center();
+}
+
+void apply(QScrollBar& bar, Input input, QStyle::SubControl part) {
+    const QPoint at = centreOf(bar, part);
+    switch (input) {
+    case Input::None:
+        return;
+    case Input::Hover:
+        QTest::mouseMove(&bar, at);
+        return;
+    case Input::Press:
+        QTest::mouseMove(&bar, at);
+        QTest::mousePress(&bar, Qt::LeftButton, Qt::NoModifier, at);
+        return;
+    case Input::Drag: {
+        QTest::mouseMove(&bar, at);
+        QTest::mousePress(&bar, Qt::LeftButton, Qt::NoModifier, at);
+        const QPoint further = bar.orientation() == Qt::Vertical ? at + QPoint(0, 20) : at + QPoint(20, 0);
+        QTest::mouseMove(&bar, further);
+        return;
+    }
+    }
+}
+
+} // namespace
+
+class ScrollBarBandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void paintsAsThePlainBar_data();
+    void paintsAsThePlainBar();
+};
+
+void ScrollBarBandsTest::paintsAsThePlainBar_data() {
+    QTest::addColumn<Qt::Orientation>("orientation");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("input");
+    QTest::addColumn<QStyle::SubControl>("part");
+
+    const struct {
+        const char* name;
+        Input input;
+        QStyle::SubControl part;
+    } states[] = {
+        {"at rest", Input::None, QStyle::SC_None},
+        {"slider hovered", Input::Hover, QStyle::SC_ScrollBarSlider},
+        {"arrow hovered", Input::Hover, QStyle::SC_ScrollBarAddLine},
+        {"first arrow pressed", Input::Press, QStyle::SC_ScrollBarSubLine},
+        {"last arrow pressed", Input::Press, QStyle::SC_ScrollBarAddLine},
+        {"page pressed", Input::Press, QStyle::SC_ScrollBarAddPage},
+        {"slider pressed", Input::Press, QStyle::SC_ScrollBarSlider},
+        {"slider dragged", Input::Drag, QStyle::SC_ScrollBarSlider},
+        {"arrow pressed, pointer moved off", Input::Drag, QStyle::SC_ScrollBarSubLine},
+    };
+    // Shorter than one band, one band exactly, a grid's height, and one row past whole bands.
+    for (const Qt::Orientation orientation : {Qt::Vertical, Qt::Horizontal}) {
+        for (const int length : {20, 32, 250, 257}) {
+            for (const auto& state : states) {
+                QTest::addRow("%s, %d, %s", orientation == Qt::Vertical ? "vertical" : "horizontal", length,
+                              state.name)
+                    << orientation << length << int(state.input) << state.part;
+            }
+        }
+    }
+}
+
+void ScrollBarBandsTest::paintsAsThePlainBar() {
+    QFETCH(Qt::Orientation, orientation);
+    QFETCH(int, length);
+    QFETCH(int, input);
+    QFETCH(QStyle::SubControl, part);
+
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* bar = new QScrollBar(orientation);
+    bar->setRange(0, 40);
+    bar->setPageStep(10);
+    bar->setValue(15);
+    if (orientation == Qt::Vertical) {
+        bar->setFixedSize(bar->sizeHint().width(), length);
+    } else {
+        bar->setFixedSize(length, bar->sizeHint().height());
+    }
+    layout->addWidget(bar);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The pointer starts on the window's margin, off the bar, whatever the row before left.
+    QTest::mouseMove(&window, QPoint(1, 1));
+
+    // The same bar in the same state, painted as the style paints it and then in bands.
+    apply(*bar, Input(input), part);
+    QCoreApplication::processEvents();
+    const QImage plain = bar->grab().toImage();
+    PaintInBands(*bar);
+    const QImage banded = bar->grab().toImage();
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, bar->mapFromGlobal(QCursor::pos()));
+
+    QCOMPARE(banded.size(), plain.size());
+    QVERIFY2(banded == plain, "the bar painted in bands shows other pixels than the style paints");
+}
+
+QTEST_MAIN(ScrollBarBandsTest)
+#include "ScrollBarBandsTest.moc"
