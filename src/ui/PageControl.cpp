@@ -24,8 +24,33 @@ constexpr int kWheelStep = 120;
 // clip) to its thread pool. The frame's fills and edges run down as many rows as the pages are tall, a few
 // spans a row behind the pages' opaque controls; waking the pool costs more than painting them, so the
 // frame is painted in bands of fewer rows, with the same pixels. Each band paints the frame again inside
-// its clip: shorter bands stay off the pool but paint the edges more often.
+// its clip: shorter bands stay off the pool but paint the edges more often. A translucent line across
+// the frame comes as one span per pixel, so the rows of the frame's top and bottom edges are painted in
+// pieces of fewer columns.
 constexpr int kPaintBand = 32;
+constexpr int kEdgeRows = 2;
+constexpr int kEdgePiece = 64;
+
+// The pieces `area` is painted in: bands of rows, and the edge rows of `frame` cut across as well.
+QList<QRect> paintPieces(const QRect& area, const QRect& frame) {
+    QList<QRect> pieces;
+    const auto addRows = [&](int top, int bottom, int rowsPerPiece, int columnsPerPiece) {
+        top = std::max(top, area.top());
+        bottom = std::min(bottom, area.bottom());
+        for (int y = top; y <= bottom; y += rowsPerPiece) {
+            const int height = std::min(rowsPerPiece, bottom - y + 1);
+            for (int x = area.left(); x <= area.right(); x += columnsPerPiece) {
+                pieces.append(QRect(x, y, std::min(columnsPerPiece, area.right() - x + 1), height));
+            }
+        }
+    };
+    const int edgeEnd = frame.top() + kEdgeRows - 1;
+    const int edgeStart = std::max(frame.bottom() - kEdgeRows + 1, edgeEnd + 1);
+    addRows(frame.top(), edgeEnd, kEdgeRows, kEdgePiece);
+    addRows(edgeEnd + 1, edgeStart - 1, kPaintBand, area.width());
+    addRows(edgeStart, frame.bottom(), kEdgeRows, kEdgePiece);
+    return pieces;
+}
 
 } // namespace
 
@@ -65,10 +90,8 @@ void TPageControl::paintEvent(QPaintEvent* event) {
     QStyleOptionTabWidgetFrame option;
     initStyleOption(&option);
     option.rect = style()->subElementRect(QStyle::SE_TabWidgetTabPane, &option, this);
-    const QRect dirty = event->rect() & option.rect;
-    for (int top = dirty.top(); top <= dirty.bottom(); top += kPaintBand) {
-        painter.setClipRect(
-            QRect(dirty.left(), top, dirty.width(), std::min(kPaintBand, dirty.bottom() - top + 1)));
+    for (const QRect& piece : paintPieces(event->rect() & option.rect, option.rect)) {
+        painter.setClipRect(piece);
         painter.drawPrimitive(QStyle::PE_FrameTabWidget, option);
     }
 }

@@ -51,6 +51,8 @@ private slots:
         QTest::newRow("tall, nothing on the page") << QSize(300, 700) << QTabWidget::South << 0;
         QTest::newRow("low, fewer rows than a band") << QSize(500, 60) << QTabWidget::South << 1;
         QTest::newRow("an odd height") << QSize(333, 317) << QTabWidget::South << 5;
+        QTest::newRow("wider than whole pieces of the edges") << QSize(789, 300) << QTabWidget::South << 9;
+        QTest::newRow("narrower than a piece of the edges") << QSize(50, 300) << QTabWidget::North << 0;
     }
 
     void frameAsTheTabWidgetPaintsIt() {
