@@ -26,13 +26,16 @@ constexpr int kWheelStep = 120;
 // frame is painted in bands of fewer rows, with the same pixels. Each band paints the frame again inside
 // its clip: shorter bands stay off the pool but paint the edges more often. A translucent line across
 // the frame comes as one span per pixel, so the rows of the frame's top and bottom edges are painted in
-// pieces of fewer columns.
+// pieces of fewer columns. Both in device pixels.
 constexpr int kPaintBand = 32;
 constexpr int kEdgeRows = 2;
 constexpr int kEdgePiece = 64;
 
-// The pieces `area` is painted in: bands of rows, and the edge rows of `frame` cut across as well.
-QList<QRect> paintPieces(const QRect& area, const QRect& frame) {
+// The pieces `area` is painted in: bands of rows, and the edge rows of `frame` cut across as well; their
+// sizes are in device pixels, as the raster engine counts them.
+QList<QRect> paintPieces(const QRect& area, const QRect& frame, qreal ratio) {
+    const int bandRows = std::max(1, int(kPaintBand / ratio));
+    const int edgeColumns = std::max(1, int(kEdgePiece / ratio));
     QList<QRect> pieces;
     const auto addRows = [&](int top, int bottom, int rowsPerPiece, int columnsPerPiece) {
         top = std::max(top, area.top());
@@ -46,9 +49,9 @@ QList<QRect> paintPieces(const QRect& area, const QRect& frame) {
     };
     const int edgeEnd = frame.top() + kEdgeRows - 1;
     const int edgeStart = std::max(frame.bottom() - kEdgeRows + 1, edgeEnd + 1);
-    addRows(frame.top(), edgeEnd, kEdgeRows, kEdgePiece);
-    addRows(edgeEnd + 1, edgeStart - 1, kPaintBand, area.width());
-    addRows(edgeStart, frame.bottom(), kEdgeRows, kEdgePiece);
+    addRows(frame.top(), edgeEnd, kEdgeRows, edgeColumns);
+    addRows(edgeEnd + 1, edgeStart - 1, bandRows, area.width());
+    addRows(edgeStart, frame.bottom(), kEdgeRows, edgeColumns);
     return pieces;
 }
 
@@ -90,7 +93,7 @@ void TPageControl::paintEvent(QPaintEvent* event) {
     QStyleOptionTabWidgetFrame option;
     initStyleOption(&option);
     option.rect = style()->subElementRect(QStyle::SE_TabWidgetTabPane, &option, this);
-    for (const QRect& piece : paintPieces(event->rect() & option.rect, option.rect)) {
+    for (const QRect& piece : paintPieces(event->rect() & option.rect, option.rect, devicePixelRatioF())) {
         painter.setClipRect(piece);
         painter.drawPrimitive(QStyle::PE_FrameTabWidget, option);
     }
