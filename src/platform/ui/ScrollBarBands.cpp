@@ -10,37 +10,52 @@
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
 namespace {
 
-// Rows per band: under the raster engine's threshold for the pool.
-constexpr int kBand = 32;
+// Device rows per band at most: under the raster engine's threshold for the pool.
+constexpr int kBandDeviceRows = 32;
+
+// Rows per band at `ratio` device pixels per pixel: a whole number of device rows each, so that the bands
+// meet on device rows; 0 where no band height of a few rows does.
+int bandRows(qreal ratio) {
+    for (int rows = int(kBandDeviceRows / ratio); rows >= 4; --rows) {
+        const qreal deviceRows = rows * ratio;
+        if (std::abs(deviceRows - std::round(deviceRows)) < 1e-6) {
+            return rows;
+        }
+    }
+    return 0;
+}
 
 // The application's style, for scroll bars only, drawing each band into an image of the band's size, so
 // that no fill or line of the style runs over more rows than the band has, whatever clip the style sets.
-// The application's own style object paints: a second one of the same kind paints a hovered slider with
-// other colours at some pixel ratios. The second one answers the rest (sizes, hit tests).
+// The application's own style object paints, as it paints every other bar; the one this proxy is made
+// over answers the rest (sizes, hit tests).
 class BandedScrollBarStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override {
-        // Bands of rows, at one device pixel per pixel: there the bands are the style's own pixels. Across
-        // the bar's length (a horizontal bar) the ends of the style's translucent lines come out otherwise,
-        // as do its gradients at other pixel ratios; those bars are painted whole.
+        // Bands of rows: there the bands are the style's own pixels. Across the bar's length (a horizontal
+        // bar) the ends of the style's translucent lines come out otherwise; those bars are painted whole.
         const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
+        const int rows = bandRows(ratio);
         if (control != CC_ScrollBar || slider == nullptr || slider->orientation != Qt::Vertical ||
-            painter->device() == nullptr || painter->device()->devicePixelRatioF() != 1.0) {
+            rows == 0) {
             QApplication::style()->drawComplexControl(control, option, painter, widget);
             return;
         }
         const QRect whole = option->rect;
-        for (int top = whole.top(); top <= whole.bottom(); top += kBand) {
-            const QRect band(whole.left(), top, whole.width(), std::min(kBand, whole.bottom() - top + 1));
-            QImage image(band.size(), QImage::Format_ARGB32_Premultiplied);
+        for (int top = whole.top(); top <= whole.bottom(); top += rows) {
+            const QRect band(whole.left(), top, whole.width(), std::min(rows, whole.bottom() - top + 1));
+            QImage image((QSizeF(band.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
             image.fill(Qt::transparent);
             {
                 // The state a painter on the bar itself starts with.

@@ -3,9 +3,9 @@
 
 class QScrollBar;
 
-// From now on a vertical bar is painted at one device pixel per pixel, pixel for pixel as the application's
-// style paints it, band by band through small images: Qt's raster engine hands a fill of about 96 rows or
-// more to its thread pool and waits for it, and waking the pool costs more than the bar's fills. A
-// horizontal bar, a bar at another pixel ratio, and any bar where the application's style cannot be made a
-// second time by its name, are painted as before.
+// From now on a vertical bar is painted pixel for pixel as the application's style paints it, band by band
+// through small images: Qt's raster engine hands a fill of about 96 rows or more to its thread pool and
+// waits for it, and waking the pool costs more than the bar's fills. A horizontal bar, a bar at a pixel
+// ratio that no band height of whole device rows fits, and any bar where the application's style cannot be
+// made a second time by its name, are painted as before.
 void PaintInBands(QScrollBar& bar);
