@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyleFactory>
@@ -72,30 +73,38 @@ public:
     }
 };
 
-// The styles made for the application: the last one is for new bars; one made before the application's
-// style changed stays for the bars that still use it. They go with the application object, or with this
-// library where it is unloaded first, as their code does.
+// The styles made for the application: the last one is for new bars, made for the application's style
+// object of the time (none where that style cannot be made again); one made before the application's style
+// changed stays for the bars that still use it. They go with the application object, or with this library
+// where it is unloaded first, as their code does.
 struct BandedStyles {
     std::vector<std::unique_ptr<BandedScrollBarStyle>> Styles;
-    QString BaseName;
+    QPointer<QStyle> MadeFor;
+    BandedScrollBarStyle* Current = nullptr;
 };
 
+// A second style object of the application style's own kind answers the bar's sizes and hit tests, so the
+// application's style must be one the style factory makes by its name; a host's own proxy style, and the
+// style of an application style sheet, have no such name.
+BandedScrollBarStyle* makeFor(QStyle& application) {
+    QStyle* base = QStyleFactory::create(application.name());
+    return base != nullptr ? new BandedScrollBarStyle(base) : nullptr;
+}
+
 QStyle* bandedStyle() {
-    // Under an application style sheet the application's style object is the sheet's.
-    const QStyle* const application = QApplication::style();
-    if (application == nullptr || !qApp->styleSheet().isEmpty()) {
+    QStyle* const application = QApplication::style();
+    if (application == nullptr) {
         return nullptr;
     }
     BandedStyles& made = ApplicationBound<BandedStyles>::Instance().Get([] { return BandedStyles(); });
-    if (made.Styles.empty() || made.BaseName != application->name()) {
-        QStyle* base = QStyleFactory::create(application->name());
-        if (base == nullptr) {
-            return nullptr;
+    if (made.MadeFor != application) {
+        made.MadeFor = application;
+        made.Current = makeFor(*application);
+        if (made.Current != nullptr) {
+            made.Styles.emplace_back(made.Current);
         }
-        made.Styles.push_back(std::make_unique<BandedScrollBarStyle>(base));
-        made.BaseName = application->name();
     }
-    return made.Styles.back().get();
+    return made.Current;
 }
 
 } // namespace

@@ -7,8 +7,10 @@
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QWidget>
@@ -69,6 +71,8 @@ class ScrollBarBandsTest : public QObject {
 private slots:
     void paintsAsThePlainBar_data();
     void paintsAsThePlainBar();
+    void leavesStylesItCannotMakeAgain_data();
+    void leavesStylesItCannotMakeAgain();
 };
 
 void ScrollBarBandsTest::paintsAsThePlainBar_data() {
@@ -137,6 +141,43 @@ void ScrollBarBandsTest::paintsAsThePlainBar() {
 
     QCOMPARE(banded.size(), plain.size());
     QVERIFY2(banded == plain, "the bar painted in bands shows other pixels than the style paints");
+}
+
+void ScrollBarBandsTest::leavesStylesItCannotMakeAgain_data() {
+    QTest::addColumn<bool>("hostProxy");
+    QTest::addColumn<QString>("styleSheet");
+    QTest::newRow("a proxy style of the host's") << true << QString();
+    QTest::newRow("an application style sheet") << false << QStringLiteral("QLabel { color: black; }");
+}
+
+void ScrollBarBandsTest::leavesStylesItCannotMakeAgain() {
+    QFETCH(bool, hostProxy);
+    QFETCH(QString, styleSheet);
+    const QString styleName = QApplication::style()->name();
+    if (hostProxy) {
+        // A host's own style, whose sizes a second style of its base's kind would not give.
+        struct WideBars : QProxyStyle {
+            using QProxyStyle::QProxyStyle;
+            int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                            const QWidget* widget) const override {
+                return metric == PM_ScrollBarExtent ? 40 : QProxyStyle::pixelMetric(metric, option, widget);
+            }
+        };
+        QApplication::setStyle(new WideBars(QStyleFactory::create(styleName)));
+    }
+    qApp->setStyleSheet(styleSheet);
+
+    QScrollBar bar(Qt::Vertical);
+    PaintInBands(bar);
+    const bool keptTheApplicationsStyle = bar.style() == QApplication::style();
+    const int extent = bar.sizeHint().width();
+
+    qApp->setStyleSheet(QString());
+    QApplication::setStyle(QStyleFactory::create(styleName));
+    QVERIFY(keptTheApplicationsStyle);
+    if (hostProxy) {
+        QCOMPARE(extent, 40);
+    }
 }
 
 QTEST_MAIN(ScrollBarBandsTest)
