@@ -20,38 +20,40 @@ namespace {
 
 constexpr int kWheelStep = 120;
 
-// Qt's raster engine hands a fill or line of about 96 spans or more (a span: one row's run inside the
-// clip) to its thread pool. The frame's fills and edges run down as many rows as the pages are tall, a few
-// spans a row behind the pages' opaque controls; waking the pool costs more than painting them, so the
-// frame is painted in bands of fewer rows, with the same pixels. Each band paints the frame again inside
-// its clip: shorter bands stay off the pool but paint the edges more often. A translucent line across
-// the frame comes as one span per pixel, so the rows of the frame's top and bottom edges are painted in
-// pieces of fewer columns. Both in device pixels.
-constexpr int kPaintBand = 32;
-constexpr int kEdgeRows = 2;
-constexpr int kEdgePiece = 64;
+// Qt's raster engine hands a fill or line of 96 spans or more (a span: one row's run inside the clip) to
+// its thread pool, and waking the pool costs more than painting them. The style's fill of the frame is
+// one rectangle, but a translucent line comes as a span per row down the frame, and as a span per pixel
+// across it; drawn at another pixel ratio than 1, the fill comes as a span per row as well. So the frame is
+// painted in pieces, each the whole frame inside its clip, with the same pixels: the strips of its edges,
+// where such lines run, in pieces of fewer rows or columns than that, and its inside in one piece (in
+// bands of such rows at another ratio). Lengths in device pixels, as the raster engine counts them.
+constexpr int kEdgeWidth = 2; // the frame's outer and inner line
+constexpr int kPieceLength = 90;
 
-// The pieces `area` is painted in: bands of rows, and the edge rows of `frame` cut across as well; their
-// sizes are in device pixels, as the raster engine counts them.
+// The pieces `area` (a part of `frame`) is painted in.
 QList<QRect> paintPieces(const QRect& area, const QRect& frame, qreal ratio) {
-    const int bandRows = std::max(1, int(kPaintBand / ratio));
-    const int edgeColumns = std::max(1, int(kEdgePiece / ratio));
+    const int edge = kEdgeWidth;
+    if (frame.width() <= 2 * edge || frame.height() <= 2 * edge) {
+        return {area};
+    }
+    const int piece = std::max(1, int(kPieceLength / ratio));
     QList<QRect> pieces;
-    const auto addRows = [&](int top, int bottom, int rowsPerPiece, int columnsPerPiece) {
-        top = std::max(top, area.top());
-        bottom = std::min(bottom, area.bottom());
-        for (int y = top; y <= bottom; y += rowsPerPiece) {
-            const int height = std::min(rowsPerPiece, bottom - y + 1);
-            for (int x = area.left(); x <= area.right(); x += columnsPerPiece) {
-                pieces.append(QRect(x, y, std::min(columnsPerPiece, area.right() - x + 1), height));
+    // `strip` cut into pieces of at most `rows` rows and `columns` columns.
+    const auto cut = [&](const QRect& strip, int rows, int columns) {
+        const QRect part = strip & area;
+        for (int y = part.top(); y <= part.bottom(); y += rows) {
+            for (int x = part.left(); x <= part.right(); x += columns) {
+                pieces.append(QRect(x, y, std::min(columns, part.right() - x + 1),
+                                    std::min(rows, part.bottom() - y + 1)));
             }
         }
     };
-    const int edgeEnd = frame.top() + kEdgeRows - 1;
-    const int edgeStart = std::max(frame.bottom() - kEdgeRows + 1, edgeEnd + 1);
-    addRows(frame.top(), edgeEnd, kEdgeRows, edgeColumns);
-    addRows(edgeEnd + 1, edgeStart - 1, bandRows, area.width());
-    addRows(edgeStart, frame.bottom(), kEdgeRows, edgeColumns);
+    const QRect inside = frame.adjusted(edge, edge, -edge, -edge);
+    cut(QRect(frame.left(), frame.top(), frame.width(), edge), edge, piece);
+    cut(QRect(frame.left(), frame.bottom() - edge + 1, frame.width(), edge), edge, piece);
+    cut(QRect(frame.left(), inside.top(), edge, inside.height()), piece, edge);
+    cut(QRect(frame.right() - edge + 1, inside.top(), edge, inside.height()), piece, edge);
+    cut(inside, ratio == 1.0 ? inside.height() : piece, inside.width());
     return pieces;
 }
 
