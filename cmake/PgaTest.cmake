@@ -45,3 +45,26 @@ function(pga_add_driver_test name)
     set_property(GLOBAL APPEND PROPERTY PGA_TESTS ${name}_${driver})
   endforeach()
 endfunction()
+
+# The screen that runs at other device pixel ratios are made on: 3840 x 2160 device pixels.
+set(PGA_TEST_RATIO_SCREEN ${CMAKE_BINARY_DIR}/screen-3840x2160.json)
+file(WRITE ${PGA_TEST_RATIO_SCREEN}
+  "{ \"screens\": [ { \"name\": \"OffscreenScreen\", \"x\": 0, \"y\": 0, \"width\": 3840, \"height\": 2160 } ] }\n")
+
+# Runs of a test executable at device pixel ratios, which must be set before the application object
+# exists: one test per ratio, NAME_x<ratio>, on that screen; ENV adds variables, LABELS labels the runs.
+# pga_add_ratio_runs(NAME RATIOS 1.5 2 [ENV VAR=value ...] [LABELS label ...])
+function(pga_add_ratio_runs name)
+  cmake_parse_arguments(ARG "" "" "RATIOS;ENV;LABELS" ${ARGN})
+  foreach(ratio IN LISTS ARG_RATIOS)
+    set(run ${name}_x${ratio})
+    add_test(NAME ${run} COMMAND ${name})
+    set(environment "QT_QPA_PLATFORM=offscreen:configfile=${PGA_TEST_RATIO_SCREEN}"
+      "XDG_RUNTIME_DIR=${PGA_TEST_RUNTIME_DIR}" "LC_ALL=C.UTF-8" "QT_SCALE_FACTOR=${ratio}" ${ARG_ENV})
+    set_tests_properties(${run} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
+    if(ARG_LABELS)
+      set_tests_properties(${run} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY PGA_TESTS ${run})
+  endforeach()
+endfunction()
