@@ -32,8 +32,7 @@ constexpr int kPieceLength = 90;
 
 // The pieces `area` (a part of `frame`) is painted in.
 QList<QRect> paintPieces(const QRect& area, const QRect& frame, qreal ratio) {
-    const int edge = kEdgeWidth;
-    if (frame.width() <= 2 * edge || frame.height() <= 2 * edge) {
+    if (frame.width() <= 2 * kEdgeWidth || frame.height() <= 2 * kEdgeWidth) {
         return {area};
     }
     const int piece = std::max(1, int(kPieceLength / ratio));
@@ -48,6 +47,7 @@ QList<QRect> paintPieces(const QRect& area, const QRect& frame, qreal ratio) {
             }
         }
     };
+    const int edge = kEdgeWidth;
     const QRect inside = frame.adjusted(edge, edge, -edge, -edge);
     cut(QRect(frame.left(), frame.top(), frame.width(), edge), edge, piece);
     cut(QRect(frame.left(), frame.bottom() - edge + 1, frame.width(), edge), edge, piece);

@@ -23,26 +23,20 @@ namespace {
 // What the mouse does to a bar before it is drawn.
 enum class Input { None, Hover, Press, Drag };
 
-// The centre of a part of the bar, as the style lays it out.
-QPoint centreOf(QScrollBar& bar, QStyle::SubControl part) {
-    QStyleOptionSlider option;
-    option.initFrom(&bar);
-    option.orientation = bar.orientation();
-    option.minimum = bar.minimum();
-    option.maximum = bar.maximum();
-    option.sliderPosition = bar.sliderPosition();
-    option.sliderValue = bar.value();
-    option.singleStep = bar.singleStep();
-    option.pageStep = bar.pageStep();
-    option.upsideDown = bar.invertedAppearance();
-    if (bar.orientation() == Qt::Horizontal) {
-        option.state |= QStyle::State_Horizontal;
-    }
-    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar).center();
-}
+// A bar that tells where the style lays out its parts.
+class Bar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
 
-void apply(QScrollBar& bar, Input input, QStyle::SubControl part) {
-    const QPoint at = centreOf(bar, part);
+    QPoint centreOf(QStyle::SubControl part) const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return style()->subControlRect(QStyle::CC_ScrollBar, &option, part, this).center();
+    }
+};
+
+void apply(Bar& bar, Input input, QStyle::SubControl part) {
+    const QPoint at = bar.centreOf(part);
     switch (input) {
     case Input::None:
         return;
@@ -116,7 +110,7 @@ void ScrollBarBandsTest::paintsAsThePlainBar() {
 
     QWidget window;
     auto* layout = new QHBoxLayout(&window);
-    auto* bar = new QScrollBar(orientation);
+    auto* bar = new Bar(orientation);
     bar->setRange(0, 40);
     bar->setPageStep(10);
     bar->setValue(15);
