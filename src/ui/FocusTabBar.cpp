@@ -1,10 +1,36 @@
 #include "FocusTabBar.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
 
 TFocusTabBar::TFocusTabBar(QWidget* parent) : QTabBar(parent) {}
+
+void TFocusTabBar::SetTabSize(int width, int height) {
+    if (width == m_tabWidth && height == m_tabHeight) {
+        return;
+    }
+    m_tabWidth = width;
+    m_tabHeight = height;
+    // The bar lays its tabs out again, as it does when its font changes (it has no other way to be told
+    // that its tabs' sizes changed).
+    QEvent changed(QEvent::FontChange);
+    QCoreApplication::sendEvent(this, &changed);
+}
+
+QSize TFocusTabBar::tabSizeHint(int index) const {
+    // The caption's own size only where a dimension is not set: measuring it is the costly part.
+    QSize size = m_tabWidth > 0 && m_tabHeight > 0 ? QSize() : QTabBar::tabSizeHint(index);
+    if (m_tabWidth > 0) {
+        size.setWidth(m_tabWidth);
+    }
+    if (m_tabHeight > 0) {
+        size.setHeight(std::max(m_tabHeight, fontMetrics().height()));
+    }
+    return size;
+}
 
 void TFocusTabBar::paintEvent(QPaintEvent* event) {
     QTabBar::paintEvent(event);

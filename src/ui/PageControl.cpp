@@ -3,6 +3,7 @@
 #include "FocusTabBar.h"
 #include "platform/ui/Application.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -63,10 +64,15 @@ TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent) {
     // In place of the bar the tab widget makes itself, set up as that one is: by its name the form's
     // resizer knows it for a part of the page control, which takes the control's scaled font, and scales
     // no font of its own into it.
-    auto* bar = new TFocusTabBar(this);
-    bar->setObjectName(QStringLiteral("qt_tabwidget_tabbar"));
-    bar->setDrawBase(false);
-    setTabBar(bar);
+    m_tabBar = new TFocusTabBar(this);
+    m_tabBar->setObjectName(QStringLiteral("qt_tabwidget_tabbar"));
+    m_tabBar->setDrawBase(false);
+    setTabBar(m_tabBar);
+    // The tabs are drawn in the application's colours, not in those of the window they sit on: every
+    // colour is the bar's own.
+    QPalette colours = QApplication::palette(m_tabBar);
+    colours.setResolveMask(~QPalette::ResolveMask(0));
+    m_tabBar->setPalette(colours);
     // The scroll arrows of tabs that do not fit are for the mouse: as tab stops the focus could land on
     // them, and stay there unseen once they hide again.
     for (QToolButton* arrow : tabBar()->findChildren<QToolButton*>()) {
@@ -112,33 +118,7 @@ void TPageControl::SetTabWidth(int width) {
 }
 
 void TPageControl::applyTabSize() {
-    // Until the control is first made ready to be shown, a size is only noted: the bar takes the last
-    // one then, once, instead of being restyled for every step of the window's set-up.
-    if (!testAttribute(Qt::WA_WState_Polished)) {
-        m_tabSizePending = true;
-        return;
-    }
-    styleTabs();
-}
-
-void TPageControl::styleTabs() {
-    m_tabSizePending = false;
-    // A size of 0 or less is no size: the tabs take the one their captions need.
-    QString size;
-    if (m_tabWidth > 0) {
-        size += QStringLiteral("width: %1px; ").arg(m_tabWidth);
-    }
-    if (m_tabHeight > 0) {
-        // The set height, unless the captions' font needs more. The bar takes that font from the control
-        // (a style sheet's bar takes a new one only when restyled), so it is measured here.
-        const int captionHeight = QFontMetrics(font()).height();
-        size += QStringLiteral("height: %1px; ").arg(std::max(m_tabHeight, captionHeight));
-    }
-    // Setting a style sheet restyles the bar: only a new size is worth that.
-    const QString sheet = QStringLiteral("QTabBar::tab { %1}").arg(size);
-    if (sheet != tabBar()->styleSheet()) {
-        tabBar()->setStyleSheet(sheet);
-    }
+    m_tabBar->SetTabSize(m_tabWidth, m_tabHeight);
 }
 
 bool TPageControl::requestChange(int index) {
@@ -171,9 +151,6 @@ int TPageControl::enabledPageAfter(int from, int step) const {
 }
 
 bool TPageControl::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == this && event->type() == QEvent::Polish && m_tabSizePending) {
-        styleTabs(); // before the bar itself is polished
-    }
     bool taken = false;
     // An input that failed half-way is taken all the same: the tab bar must not change pages on its own.
     const bool ran = Guarded(this, [&] { taken = takePageChange(watched, event); });

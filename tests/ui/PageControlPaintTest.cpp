@@ -1,5 +1,6 @@
-// The page control paints the frame around its pages as Qt's own tab widget does, pixel for pixel, also
-// where opaque controls on the page leave the frame only narrow strips to fill.
+// The page control paints as Qt's own tab widget does, pixel for pixel: the frame around its pages, also
+// where opaque controls on the page leave the frame only narrow strips to fill, and its tabs of a set
+// size, as a style sheet that sets that size makes them.
 #include "ui/PageControl.h"
 
 #include <QApplication>
@@ -25,6 +26,19 @@ void addPages(QTabWidget& pages, int panels) {
         panel->setPalette(p);
         panel->setGeometry(8 + (i % 3) * 70, 6 + (i / 3) * 90, 60, 80);
     }
+}
+
+// Qt's own tab widget with tabs as large as the control's, sized by a style sheet.
+void sizeTabsAs(QTabWidget& reference, const TPageControl& control) {
+    QString size;
+    if (control.TabWidth() > 0) {
+        size += QStringLiteral("width: %1px; ").arg(control.TabWidth());
+    }
+    if (control.TabHeight() > 0) {
+        size += QStringLiteral("height: %1px; ")
+                    .arg(std::max(control.TabHeight(), QFontMetrics(control.font()).height()));
+    }
+    reference.tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { %1}").arg(size));
 }
 
 QImage paneOf(QTabWidget& pages) {
@@ -70,7 +84,7 @@ private slots:
         QTabWidget reference;
         reference.setTabPosition(position);
         addPages(reference, panels);
-        reference.tabBar()->setStyleSheet(control.tabBar()->styleSheet());
+        sizeTabsAs(reference, control);
         reference.resize(size);
         reference.show();
         QVERIFY(QTest::qWaitForWindowExposed(&reference));
@@ -79,6 +93,82 @@ private slots:
         const QImage painted = paneOf(control);
         const QImage expected = paneOf(reference);
         QVERIFY(!painted.isNull());
+        QCOMPARE(painted.size(), expected.size());
+        QVERIFY(painted == expected);
+    }
+
+    // Tab sizes set before and after the control is shown, with captions wider and narrower than a set
+    // width and a font taller than a set height.
+    void tabsOfASetSize_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("fontPixels");
+        QTest::addColumn<QTabWidget::TabPosition>("position");
+        QTest::addColumn<bool>("setWhileShown");
+        QTest::addColumn<QColor>("window"); // the colour of the window under the control, if set
+        const QColor grey(0xC0, 0xC0, 0xC0);
+        QTest::newRow("the window's tabs") << 200 << 30 << 13 << QTabWidget::South << false << grey;
+        QTest::newRow("narrower than the captions")
+            << 40 << 20 << 13 << QTabWidget::South << false << QColor();
+        QTest::newRow("lower than the font") << 120 << 12 << 24 << QTabWidget::North << false << QColor();
+        QTest::newRow("width only") << 150 << 0 << 13 << QTabWidget::South << false << QColor();
+        QTest::newRow("height only") << 0 << 26 << 13 << QTabWidget::North << false << grey;
+        QTest::newRow("the captions' size") << 0 << 0 << 13 << QTabWidget::South << false << QColor();
+        QTest::newRow("changed while shown") << 180 << 34 << 15 << QTabWidget::South << true << grey;
+    }
+
+    void tabsOfASetSize() {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, fontPixels);
+        QFETCH(QTabWidget::TabPosition, position);
+        QFETCH(bool, setWhileShown);
+        QFETCH(QColor, window);
+        QFont font = QApplication::font();
+        font.setPixelSize(fontPixels);
+        QWidget under;
+        QWidget referenceUnder;
+        for (QWidget* w : {&under, &referenceUnder}) {
+            if (window.isValid()) {
+                QPalette palette = w->palette();
+                palette.setColor(QPalette::Window, window);
+                w->setPalette(palette);
+            }
+            w->resize(640, 300);
+        }
+        auto& control = *new TPageControl(&under);
+        control.setFont(font);
+        control.setTabPosition(position);
+        addPages(control, 0);
+        control.resize(640, 300);
+        if (!setWhileShown) {
+            control.SetTabWidth(width);
+            control.SetTabHeight(height);
+        }
+        under.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&under));
+        if (setWhileShown) {
+            control.SetTabWidth(width);
+            control.SetTabHeight(height);
+        }
+
+        auto& reference = *new QTabWidget(&referenceUnder);
+        reference.setFont(font);
+        reference.setTabPosition(position);
+        addPages(reference, 0);
+        sizeTabsAs(reference, control);
+        reference.resize(control.size());
+        referenceUnder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&referenceUnder));
+        QApplication::processEvents();
+
+        for (int i = 0; i < control.count(); ++i) {
+            QCOMPARE(control.tabBar()->tabRect(i), reference.tabBar()->tabRect(i));
+        }
+        QCOMPARE(control.tabBar()->geometry(), reference.tabBar()->geometry());
+        // The bar alone: the frame is the case above.
+        const QImage painted = control.tabBar()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage expected = reference.tabBar()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(painted.size(), expected.size());
         QVERIFY(painted == expected);
     }

@@ -3,6 +3,7 @@
 #include <QTabWidget>
 
 class QKeyEvent;
+class TFocusTabBar;
 class QMouseEvent;
 class QWheelEvent;
 
@@ -42,7 +43,6 @@ protected:
 
 private:
     void applyTabSize();
-    void styleTabs();
     bool requestChange(int index);
     // The next enabled page from `from` in steps of `step` (+1 or -1), without wrapping; -1 for none.
     int enabledPageAfter(int from, int step) const;
@@ -57,5 +57,5 @@ private:
     int m_tabWidth = 200;
     // Wheel rotation not yet turned into whole steps (120 units a step, as wheels report).
     int m_wheelDelta = 0;
-    bool m_tabSizePending = false; // a size set before the control was polished, not applied yet
+    TFocusTabBar* m_tabBar;
 };
