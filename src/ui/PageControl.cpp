@@ -22,16 +22,18 @@ namespace {
 constexpr int kWheelStep = 120;
 
 // Qt's raster engine hands a fill or line of 96 spans or more (a span: one row's run inside the clip) to
-// its thread pool, and waking the pool costs more than painting them. The style's fill of the frame is
-// one rectangle, but a translucent line comes as a span per row down the frame, and as a span per pixel
-// across it; drawn at another pixel ratio than 1, the fill comes as a span per row as well. So the frame is
-// painted in pieces, each the whole frame inside its clip, with the same pixels: the strips of its edges,
-// where such lines run, in pieces of fewer rows or columns than that, and its inside in one piece (in
-// bands of such rows at another ratio). Lengths in device pixels, as the raster engine counts them.
+// its thread pool, and waking the pool costs more than painting them; it does so only where the clip is
+// not one rectangle, as the region a widget paints is when opaque controls on it leave holes. So the frame
+// is painted once per rectangle of that region, each the whole frame inside its clip, with the same
+// pixels. At another pixel ratio than 1 those rectangles need not fall on whole device pixels, and the
+// fill too comes as a span per row: there the frame is painted in pieces of the region's bounds instead,
+// the strips of its edges, where the style's translucent lines run (as a span per row down the frame and
+// a span per pixel across it), in pieces of fewer rows or columns than that, and its inside in bands of
+// such rows. Lengths in device pixels, as the raster engine counts them.
 constexpr int kEdgeWidth = 2; // the frame's outer and inner line
 constexpr int kPieceLength = 90;
 
-// The pieces `area` (a part of `frame`) is painted in.
+// The pieces `area` (a part of `frame`) is painted in at a pixel ratio other than 1.
 QList<QRect> paintPieces(const QRect& area, const QRect& frame, qreal ratio) {
     if (frame.width() <= 2 * kEdgeWidth || frame.height() <= 2 * kEdgeWidth) {
         return {area};
@@ -54,7 +56,7 @@ QList<QRect> paintPieces(const QRect& area, const QRect& frame, qreal ratio) {
     cut(QRect(frame.left(), frame.bottom() - edge + 1, frame.width(), edge), edge, piece);
     cut(QRect(frame.left(), inside.top(), edge, inside.height()), piece, edge);
     cut(QRect(frame.right() - edge + 1, inside.top(), edge, inside.height()), piece, edge);
-    cut(inside, ratio == 1.0 ? inside.height() : piece, inside.width());
+    cut(inside, piece, inside.width());
     return pieces;
 }
 
@@ -101,7 +103,11 @@ void TPageControl::paintEvent(QPaintEvent* event) {
     QStyleOptionTabWidgetFrame option;
     initStyleOption(&option);
     option.rect = style()->subElementRect(QStyle::SE_TabWidgetTabPane, &option, this);
-    for (const QRect& piece : paintPieces(event->rect() & option.rect, option.rect, devicePixelRatioF())) {
+    const QRegion visible = event->region() & option.rect;
+    const qreal ratio = devicePixelRatioF();
+    const QList<QRect> pieces = ratio == 1.0 ? QList<QRect>(visible.begin(), visible.end())
+                                             : paintPieces(visible.boundingRect(), option.rect, ratio);
+    for (const QRect& piece : pieces) {
         painter.setClipRect(piece);
         painter.drawPrimitive(QStyle::PE_FrameTabWidget, option);
     }
