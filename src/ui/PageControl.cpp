@@ -4,6 +4,7 @@
 #include "platform/ui/Application.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -125,6 +126,13 @@ void TPageControl::SetTabWidth(int width) {
 
 void TPageControl::applyTabSize() {
     m_tabBar->SetTabSize(m_tabWidth, m_tabHeight);
+    if (isVisible()) {
+        // The bar keeps its old width until the tab widget lays it out again, which it does when its
+        // layout request comes round: tabs grown meanwhile would not fit, and the bar's scroll buttons
+        // would come up and be painted for that moment. So the request is taken at once.
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(this, &request);
+    }
 }
 
 bool TPageControl::requestChange(int index) {

@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -171,6 +172,28 @@ private slots:
         const QImage expected = reference.tabBar()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(painted.size(), expected.size());
         QVERIFY(painted == expected);
+    }
+
+    // Tabs made wider while the control is shown fit at once: the bar's scroll buttons never come up,
+    // not even until the next round of the event loop, when the control paints.
+    void tabsGrownWhileShownFitAtOnce() {
+        TPageControl control;
+        addPages(control, 0);
+        control.addTab(new QWidget, QStringLiteral("Overzicht"));
+        control.SetTabWidth(200);
+        control.resize(820, 300);
+        control.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&control));
+        QTabBar& bar = *control.tabBar();
+        const QList<QToolButton*> arrows = bar.findChildren<QToolButton*>();
+        QVERIFY(!arrows.isEmpty());
+
+        control.SetTabWidth(260);
+        QCOMPARE(bar.tabRect(2).right() + 1, 3 * 260);
+        QVERIFY(bar.width() >= 3 * 260);
+        for (const QToolButton* arrow : arrows) {
+            QVERIFY(!arrow->isVisible());
+        }
     }
 };
 
