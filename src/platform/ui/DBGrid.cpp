@@ -36,6 +36,18 @@ public:
     GridHeader(Qt::Orientation orientation, TDBGrid& grid, Paint paint)
         : QHeaderView(orientation, &grid), m_grid(grid), m_paint(paint) {}
 
+    // The grid fixes the width of its indicator column and the height of its titles, and the view gives
+    // a header no more room across its sections than that: measuring the contents of every section, as
+    // the header's own hint does whenever the rows change, could not move it.
+    QSize sizeHint() const override {
+        const bool vertical = orientation() == Qt::Vertical;
+        if (vertical ? minimumWidth() != maximumWidth() : minimumHeight() != maximumHeight()) {
+            return QHeaderView::sizeHint();
+        }
+        return vertical ? QSize(minimumWidth(), defaultSectionSize())
+                        : QSize(defaultSectionSize(), minimumHeight());
+    }
+
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
         (m_grid.*m_paint)(*painter, rect, logicalIndex);
