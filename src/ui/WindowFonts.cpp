@@ -56,16 +56,44 @@ QColor FontColor(WindowFont font) {
     }
 }
 
+namespace {
+
+// A palette that sets the text colours of a font and nothing else.
+QPalette textColours(const QPalette& from, const QColor& colour) {
+    QPalette p = from;
+    p.setColor(QPalette::WindowText, colour);
+    p.setColor(QPalette::Text, colour);
+    p.setColor(QPalette::ButtonText, colour);
+    return p;
+}
+
+} // namespace
+
 void ApplyFont(QWidget* control, WindowFont font) {
     control->setFont(MakeFont(font));
     const QColor colour = FontColor(font);
-    if (colour.isValid()) {
-        QPalette p = control->palette();
-        p.setColor(QPalette::WindowText, colour);
-        p.setColor(QPalette::Text, colour);
-        p.setColor(QPalette::ButtonText, colour);
-        control->setPalette(p);
+    if (!colour.isValid()) {
+        return;
     }
+    if (control->palette().resolveMask() != 0) {
+        // Colours of its own the control keeps.
+        control->setPalette(textColours(control->palette(), colour));
+        return;
+    }
+    // A control with no colours of its own takes the others from its parent whatever palette it is
+    // given: one palette per font, made once like the fonts, serves them all.
+    using Palettes = std::array<QPalette, 6>;
+    const Palettes& palettes = ApplicationBound<Palettes>::Instance().Get([] {
+        Palettes made;
+        for (int i = 0; i < 6; ++i) {
+            const QColor text = FontColor(WindowFont(i));
+            if (text.isValid()) {
+                made[size_t(i)] = textColours(QPalette(), text);
+            }
+        }
+        return made;
+    });
+    control->setPalette(palettes[size_t(font)]);
 }
 
 void RegisterFontSubstitutions() {
