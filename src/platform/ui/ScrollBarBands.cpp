@@ -17,12 +17,19 @@
 
 namespace {
 
-// Device rows per band at most: under the raster engine's threshold for the pool.
+// Device rows per band at most: under the raster engine's threshold for the pool. At whole pixels the
+// style's rectangles are filled without spans and its lines and gradients come as a span per row at most,
+// so a band may have nearly as many rows as the threshold; drawn at another ratio, its shapes come as
+// spans of their own, several per row.
 constexpr int kBandDeviceRows = 32;
+constexpr int kWholePixelBandRows = 90;
 
 // Rows per band at `ratio` device pixels per pixel: a whole number of device rows each, so that the bands
 // meet on device rows; 0 where no band height of a few rows does.
 int bandRows(qreal ratio) {
+    if (ratio == 1.0) {
+        return kWholePixelBandRows;
+    }
     for (int rows = int(kBandDeviceRows / ratio); rows >= 4; --rows) {
         const qreal deviceRows = rows * ratio;
         if (std::abs(deviceRows - std::round(deviceRows)) < 1e-6) {
