@@ -9,6 +9,8 @@
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/GTDBForm.h"
+#include "platform/ui/PoolFreeStyle.h"
+#include "platform/ui/PoolFreeStyle.h"
 #include "platform/ui/XPMenu.h"
 #include "ui/LabelSizes.h"
 #include "ui/PageControl.h"
@@ -72,6 +74,7 @@ QProgressBar* makeProgressBar(QWidget* parent, const char* name, const QRect& ge
     bar->setValue(0);
     bar->setTextVisible(false);
     bar->setFocusPolicy(Qt::NoFocus);
+    PaintFromPictures(*bar);
     return bar;
 }
 

@@ -7,7 +7,7 @@
 #include "platform/db/Field.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGridInplaceEdit.h"
-#include "platform/ui/ScrollBarBands.h"
+#include "platform/ui/PoolFreeStyle.h"
 
 #include <QHeaderView>
 #include <QScrollBar>

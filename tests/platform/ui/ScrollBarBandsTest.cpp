@@ -1,7 +1,7 @@
 // A scroll bar painted in bands shows, pixel for pixel, what the style paints for it in the same state: at
 // rest, hovered, pressed on each part, dragged, of lengths around the band's, either way up, also at the
 // device pixel ratio the run was started with (QT_SCALE_FACTOR).
-#include "platform/ui/ScrollBarBands.h"
+#include "platform/ui/PoolFreeStyle.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,0 +1,276 @@
+#include "platform/ui/PoolFreeStyle.h"
+
+#include "platform/sys/ApplicationBound.h"
+
+#include <QApplication>
+#include <QCache>
+#include <QDataStream>
+#include <QIODevice>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QStyleOptionProgressBar>
+#include <QStyleOptionSlider>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Device rows per band at most: under the raster engine's threshold for the pool. At whole pixels the
+// style's rectangles are filled without spans and its lines and gradients come as a span per row at most,
+// so a band may have nearly as many rows as the threshold; drawn at another ratio, its shapes come as
+// spans of their own, several per row.
+constexpr int kBandDeviceRows = 32;
+constexpr int kWholePixelBandRows = 90;
+
+// Rows per band at `ratio` device pixels per pixel: a whole number of device rows each, so that the bands
+// meet on device rows; 0 where no band height of a few rows does.
+int bandRows(qreal ratio) {
+    if (ratio == 1.0) {
+        return kWholePixelBandRows;
+    }
+    for (int rows = int(kBandDeviceRows / ratio); rows >= 4; --rows) {
+        const qreal deviceRows = rows * ratio;
+        if (std::abs(deviceRows - std::round(deviceRows)) < 1e-6) {
+            return rows;
+        }
+    }
+    return 0;
+}
+
+// The pictures of progress bars kept, in kB.
+constexpr int kPictureKilobytes = 2048;
+
+// Sets up a painter on an image in the state the painter on the widget itself (`like`) starts with, the
+// image's top left at `origin` of the widget.
+void startLike(QPainter& painter, const QPainter& like, const QPoint& origin) {
+    painter.setPen(like.pen());
+    painter.setBrush(like.brush());
+    painter.setFont(like.font());
+    painter.setRenderHints(like.renderHints());
+    painter.translate(-origin);
+}
+
+QImage transparentImage(const QSize& size, qreal ratio) {
+    QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// Where `rect` (widget pixels) falls on the image the painter paints on, in whole device pixels, and that
+// image; no image where the painter does not paint on an image, or `rect` does not fall on whole device
+// pixels there.
+struct OnDevice {
+    const QImage* Target = nullptr;
+    QRect Rect;
+};
+
+OnDevice onDevice(QPainter& painter, const QRect& rect) {
+    const QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine != nullptr ? engine->paintDevice() : nullptr;
+    if (device == nullptr || device->devType() != QInternal::Image) {
+        return {};
+    }
+    const auto* target = static_cast<const QImage*>(device);
+    // The widget's painter as it starts, at whole pixels: moved by whole pixels, not scaled. (At another
+    // pixel ratio the canvas does not come out as the style paints on the widget: those bars are painted as
+    // before.)
+    const QTransform& toDevice = painter.deviceTransform();
+    const QPointF origin = toDevice.map(QPointF(0, 0));
+    if (painter.device() == nullptr || painter.device()->devicePixelRatioF() != 1.0 ||
+        toDevice.type() > QTransform::TxTranslate || QPointF(origin.toPoint()) != origin) {
+        return {};
+    }
+    const QRectF mapped = toDevice.mapRect(QRectF(rect));
+    const QRect whole = mapped.toAlignedRect();
+    if (QRectF(whole) != mapped || !target->rect().contains(whole)) {
+        return {};
+    }
+    return {target, whole};
+}
+
+// All that the style's picture of a progress bar is made of but the pixels under it; empty where a picture
+// cannot stand for it (a palette of patterns or gradients).
+QByteArray pictureKey(const QStyleOptionProgressBar& bar, const QPainter& painter, const QRect& onDevice,
+                      const QImage& under) {
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out << bar.rect.size() << onDevice << under.devicePixelRatio() << int(bar.state) << int(bar.direction)
+        << bar.minimum << bar.maximum << bar.progress << bar.text << int(bar.textAlignment) << bar.textVisible
+        << bar.invertedAppearance << bar.bottomToTop << painter.font().key() << painter.pen()
+        << painter.brush() << int(painter.renderHints()) << int(bar.palette.currentColorGroup())
+        << int(under.format())
+        << quint64(
+               qHash(QByteArrayView(reinterpret_cast<const char*>(under.constBits()), under.sizeInBytes())));
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const QBrush& brush = bar.palette.brush(QPalette::ColorRole(role));
+        if (brush.style() != Qt::SolidPattern && brush.style() != Qt::NoBrush) {
+            return {};
+        }
+        out << brush.color().rgba() << int(brush.style());
+    }
+    return key;
+}
+
+// A progress bar as the style painted it over what lay under it.
+struct Picture {
+    QImage Under;
+    QImage Painted;
+};
+
+// The application's style, for scroll bars and progress bars only: a scroll bar is drawn band by band
+// into an image of the band's size, so that no fill or line of the style runs over more rows than the band
+// has, whatever clip the style sets; a progress bar is drawn once into a picture for each look it takes.
+// The application's own style object paints, as it paints every other bar; the one this proxy is made
+// over answers the rest (sizes, hit tests).
+class PoolFreeStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    // A progress bar: the style draws it over a copy of what is painted under it, at the same device
+    // pixels (its gradients are not the same a pixel further), and that picture is kept; the bar painted
+    // again in the same look at the same place over the same pixels is the picture, copied in.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* bar = qstyleoption_cast<const QStyleOptionProgressBar*>(option);
+        OnDevice place;
+        QImage under;
+        QByteArray key;
+        // (An upright bar's progress edge comes out otherwise on the canvas: those are painted as before.)
+        if (element == CE_ProgressBar && bar != nullptr && bar->minimum != bar->maximum &&
+            (bar->state & State_Horizontal)) {
+            place = onDevice(*painter, option->rect);
+        }
+        if (place.Target != nullptr) {
+            under = place.Target->copy(place.Rect);
+            key = pictureKey(*bar, *painter, place.Rect, under);
+        }
+        if (key.isEmpty()) {
+            QApplication::style()->drawControl(element, option, painter, widget);
+            return;
+        }
+        const Picture* kept = m_pictures.object(key);
+        if (kept == nullptr || kept->Under != under) {
+            auto* made = new Picture{under, paintedOver(under, place.Rect, *option, *painter, widget)};
+            const qsizetype kilobytes = (made->Under.sizeInBytes() + made->Painted.sizeInBytes()) / 1024;
+            m_pictures.insert(key, made, std::max<qsizetype>(1, kilobytes)); // may drop it at once
+            kept = m_pictures.object(key);
+            if (kept == nullptr) {
+                QApplication::style()->drawControl(element, option, painter, widget);
+                return;
+            }
+        }
+        painter->save();
+        painter->setCompositionMode(QPainter::CompositionMode_Source);
+        painter->drawImage(option->rect.topLeft(), kept->Painted);
+        painter->restore();
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override {
+        // Bands of rows: there the bands are the style's own pixels. Across the bar's length (a horizontal
+        // bar) the ends of the style's translucent lines come out otherwise; those bars are painted whole.
+        const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
+        const int rows = bandRows(ratio);
+        if (control != CC_ScrollBar || slider == nullptr || slider->orientation != Qt::Vertical ||
+            rows == 0) {
+            QApplication::style()->drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        const QRect whole = option->rect;
+        for (int top = whole.top(); top <= whole.bottom(); top += rows) {
+            const QRect band(whole.left(), top, whole.width(), std::min(rows, whole.bottom() - top + 1));
+            QImage image = transparentImage(band.size(), ratio);
+            {
+                QPainter bandPainter(&image);
+                startLike(bandPainter, *painter, band.topLeft());
+                QApplication::style()->drawComplexControl(control, option, &bandPainter, widget);
+            }
+            painter->drawImage(band.topLeft(), image);
+        }
+    }
+
+private:
+    // The style's progress bar drawn over `under`, which lies at `onDevice` on the painter's image: on a
+    // canvas with the same device pixels as that image, up to the bar's far corner.
+    static QImage paintedOver(const QImage& under, const QRect& onDevice, const QStyleOption& option,
+                              const QPainter& painter, const QWidget* widget) {
+        QImage canvas(onDevice.right() + 1, onDevice.bottom() + 1, under.format());
+        {
+            QPainter copier(&canvas);
+            copier.setCompositionMode(QPainter::CompositionMode_Source);
+            copier.drawImage(onDevice.topLeft(), under);
+        }
+        {
+            QPainter canvasPainter(&canvas);
+            canvasPainter.setPen(painter.pen());
+            canvasPainter.setBrush(painter.brush());
+            canvasPainter.setFont(painter.font());
+            canvasPainter.setRenderHints(painter.renderHints());
+            // Where the widget lies on the painter's image.
+            canvasPainter.setTransform(painter.deviceTransform());
+            canvasPainter.setClipRect(option.rect);
+            QApplication::style()->drawControl(CE_ProgressBar, &option, &canvasPainter, widget);
+        }
+        return canvas.copy(onDevice);
+    }
+
+    mutable QCache<QByteArray, Picture> m_pictures{kPictureKilobytes};
+};
+
+// The styles made for the application: the last one is for new bars, made for the application's style
+// object of the time (none where that style cannot be made again); one made before the application's style
+// changed stays for the bars that still use it. They go with the application object, or with this library
+// where it is unloaded first, as their code does.
+struct MadeStyles {
+    std::vector<std::unique_ptr<PoolFreeStyle>> Styles;
+    QPointer<QStyle> MadeFor;
+    PoolFreeStyle* Current = nullptr;
+};
+
+// A second style object of the application style's own kind answers the bar's sizes and hit tests, so the
+// application's style must be one the style factory makes by its name; a host's own proxy style, and the
+// style of an application style sheet, have no such name.
+PoolFreeStyle* makeFor(QStyle& application) {
+    QStyle* base = QStyleFactory::create(application.name());
+    return base != nullptr ? new PoolFreeStyle(base) : nullptr;
+}
+
+QStyle* poolFreeStyle() {
+    QStyle* const application = QApplication::style();
+    if (application == nullptr) {
+        return nullptr;
+    }
+    MadeStyles& made = ApplicationBound<MadeStyles>::Instance().Get([] { return MadeStyles(); });
+    if (made.MadeFor != application) {
+        made.MadeFor = application;
+        made.Current = makeFor(*application);
+        if (made.Current != nullptr) {
+            made.Styles.emplace_back(made.Current);
+        }
+    }
+    return made.Current;
+}
+
+} // namespace
+
+void PaintInBands(QScrollBar& bar) {
+    if (QStyle* style = poolFreeStyle()) {
+        bar.setStyle(style);
+    }
+}
+
+void PaintFromPictures(QProgressBar& bar) {
+    if (QStyle* style = poolFreeStyle()) {
+        bar.setStyle(style);
+    }
+}

@@ -1,0 +1,19 @@
+// Bars painted without the raster engine's thread pool: Qt's raster engine hands a fill or line of about 96
+// spans or more to its thread pool and waits for it, and waking the pool costs more than the bar's fills.
+// Both keep the application's style and its pixels; a bar where that style cannot be made a second time by
+// its name (a host's own proxy style, an application style sheet) is painted as before.
+#pragma once
+
+class QProgressBar;
+class QScrollBar;
+
+// From now on a vertical scroll bar, as tall as the grid's, is painted band by band through small images. A
+// horizontal bar, and a bar at a pixel ratio that no band height of whole device rows fits, are painted as
+// before.
+void PaintInBands(QScrollBar& bar);
+
+// From now on a progress bar is painted from pictures the style drew of it before, kept while the
+// application's style lives: one per look (size, value, colours, font, pixel ratio). The style's
+// translucent lines run along the bar, as many spans as the bar is long. A busy bar (no range), whose look
+// moves, and an upright one are painted as before.
+void PaintFromPictures(QProgressBar& bar);
