@@ -12,8 +12,10 @@ class QScrollBar;
 // before.
 void PaintInBands(QScrollBar& bar);
 
-// From now on a progress bar is painted from pictures the style drew of it before, kept while the
-// application's style lives: one per look (size, value, colours, font, pixel ratio). The style's
-// translucent lines run along the bar, as many spans as the bar is long. A busy bar (no range), whose look
-// moves, and an upright one are painted as before.
+// From now on a progress bar is painted from pictures the style drew of it, over a copy of the pixels under
+// it and at the same place, where no other control's edge makes its clip anything but a rectangle; they are
+// kept while the application's style lives, one per look (size, value, colours, font, place, what lies
+// under it). On the window, the style's translucent lines along the bar would come as a span per pixel
+// through a clip of many rectangles. A busy bar (no range), whose look moves, an upright one, and a bar
+// drawn at another pixel ratio than 1 are painted as before.
 void PaintFromPictures(QProgressBar& bar);
