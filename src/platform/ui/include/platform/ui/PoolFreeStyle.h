@@ -13,9 +13,8 @@ class QScrollBar;
 void PaintInBands(QScrollBar& bar);
 
 // From now on a progress bar is painted from pictures the style drew of it, over a copy of the pixels under
-// it and at the same place, where no other control's edge makes its clip anything but a rectangle; they are
-// kept while the application's style lives, one per look (size, value, colours, font, place, what lies
-// under it). On the window, the style's translucent lines along the bar would come as a span per pixel
-// through a clip of many rectangles. A busy bar (no range), whose look moves, an upright one, and a bar
+// it and at the same place, with the bar's rectangle for its clip; they are kept while the application's
+// style lives, one per look (size, value, colours, font, place, what lies under it). On the window, through
+// the window's own clip, the style's translucent lines along the bar go to the pool. A busy bar (no range), whose look moves, an upright one, and a bar
 // drawn at another pixel ratio than 1 are painted as before.
 void PaintFromPictures(QProgressBar& bar);
