@@ -2,6 +2,7 @@
 
 #include "FocusTabBar.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/PoolFreeStyle.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -76,6 +77,7 @@ TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent) {
     QPalette colours = QApplication::palette(m_tabBar);
     colours.setResolveMask(~QPalette::ResolveMask(0));
     m_tabBar->setPalette(colours);
+    PaintFromPictures(*m_tabBar);
     // The scroll arrows of tabs that do not fit are for the mouse: as tab stops the focus could land on
     // them, and stay there unseen once they hide again.
     for (QToolButton* arrow : tabBar()->findChildren<QToolButton*>()) {

@@ -16,6 +16,8 @@
 #include <QStyleFactory>
 #include <QStyleOptionProgressBar>
 #include <QStyleOptionSlider>
+#include <QStyleOptionTab>
+#include <QTabBar>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -45,7 +47,7 @@ int bandRows(qreal ratio) {
     return 0;
 }
 
-// The pictures of progress bars kept, in kB.
+// The pictures of progress bars and tabs kept, in kB.
 constexpr int kPictureKilobytes = 2048;
 
 // Sets up a painter on an image in the state the painter on the widget itself (`like`) starts with, the
@@ -97,21 +99,66 @@ OnDevice onDevice(QPainter& painter, const QRect& rect) {
     return {target, whole};
 }
 
-// All that the style's picture of a progress bar is made of but the pixels under it; empty where a picture
-// cannot stand for it (a palette of patterns or gradients).
-QByteArray pictureKey(const QStyleOptionProgressBar& bar, const QPainter& painter, const QRect& onDevice,
-                      const QImage& under) {
+// What of an option a progress bar's picture is made of; false where it is not a bar a picture can
+// stand for: a busy one (no range), whose look moves, and an upright one, whose progress edge comes out
+// otherwise on the canvas.
+bool writeBar(QDataStream& out, const QStyleOption& option) {
+    const auto* bar = qstyleoption_cast<const QStyleOptionProgressBar*>(&option);
+    if (bar == nullptr || bar->minimum == bar->maximum || !(bar->state & QStyle::State_Horizontal)) {
+        return false;
+    }
+    out << bar->minimum << bar->maximum << bar->progress << bar->text << int(bar->textAlignment)
+        << bar->textVisible << bar->invertedAppearance << bar->bottomToTop;
+    return true;
+}
+
+// What of an option a tab's picture is made of; false for a tab with an icon.
+bool writeTab(QDataStream& out, const QStyleOption& option) {
+    const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(&option);
+    if (tab == nullptr || !tab->icon.isNull()) {
+        return false;
+    }
+    out << int(tab->shape) << tab->text << tab->row << int(tab->position) << int(tab->selectedPosition)
+        << int(tab->cornerWidgets) << tab->iconSize << tab->documentMode << tab->leftButtonSize
+        << tab->rightButtonSize << int(tab->features) << tab->tabIndex;
+    return true;
+}
+
+// The style draws a tab's edges a little past its rectangle, over its neighbours.
+constexpr int kTabMargin = 4;
+
+// The part of the widget a control's picture covers: the control's rectangle, and for a tab its margin
+// too, inside the widget; empty for controls painted as before.
+QRect pictureArea(QStyle::ControlElement element, const QStyleOption& option, const QWidget* widget) {
+    if (element == QStyle::CE_ProgressBar) {
+        return option.rect;
+    }
+    if (element == QStyle::CE_TabBarTab && widget != nullptr) {
+        return option.rect.adjusted(-kTabMargin, -kTabMargin, kTabMargin, kTabMargin) & widget->rect();
+    }
+    return {};
+}
+
+// All that the style's picture of a control is made of but the pixels under it; empty where a picture
+// cannot stand for it (a control of another kind, a palette of patterns or gradients).
+QByteArray pictureKey(QStyle::ControlElement element, const QStyleOption& option, const QPainter& painter,
+                      const QRect& area, const QRect& onDevice, const QImage& under) {
     QByteArray key;
     QDataStream out(&key, QIODevice::WriteOnly);
-    out << bar.rect.size() << onDevice << under.devicePixelRatio() << int(bar.state) << int(bar.direction)
-        << bar.minimum << bar.maximum << bar.progress << bar.text << int(bar.textAlignment) << bar.textVisible
-        << bar.invertedAppearance << bar.bottomToTop << painter.font().key() << painter.pen()
-        << painter.brush() << int(painter.renderHints()) << int(bar.palette.currentColorGroup())
-        << int(under.format())
+    out << int(element);
+    const bool kept = element == QStyle::CE_ProgressBar ? writeBar(out, option)
+                      : element == QStyle::CE_TabBarTab ? writeTab(out, option)
+                                                        : false;
+    if (!kept) {
+        return {};
+    }
+    out << option.rect.size() << area.size() << onDevice << int(option.state) << int(option.direction)
+        << option.fontMetrics.height() << painter.font().key() << painter.pen() << painter.brush()
+        << int(painter.renderHints()) << int(option.palette.currentColorGroup()) << int(under.format())
         << quint64(
                qHash(QByteArrayView(reinterpret_cast<const char*>(under.constBits()), under.sizeInBytes())));
     for (int role = 0; role < QPalette::NColorRoles; ++role) {
-        const QBrush& brush = bar.palette.brush(QPalette::ColorRole(role));
+        const QBrush& brush = option.palette.brush(QPalette::ColorRole(role));
         if (brush.style() != Qt::SolidPattern && brush.style() != Qt::NoBrush) {
             return {};
         }
@@ -120,38 +167,37 @@ QByteArray pictureKey(const QStyleOptionProgressBar& bar, const QPainter& painte
     return key;
 }
 
-// A progress bar as the style painted it over what lay under it.
+// A control as the style painted it over what lay under it.
 struct Picture {
     QImage Under;
     QImage Painted;
 };
 
-// The application's style, for scroll bars and progress bars only: a scroll bar is drawn band by band
-// into an image of the band's size, so that no fill or line of the style runs over more rows than the band
-// has, whatever clip the style sets; a progress bar is drawn once into a picture for each look it takes.
+// The application's style, for scroll bars, progress bars and tab bars only: a scroll bar is drawn band by
+// band into an image of the band's size, so that no fill or line of the style runs over more rows than the
+// band has, whatever clip the style sets; a progress bar or a tab is drawn once into a picture for each
+// look it takes.
 // The application's own style object paints, as it paints every other bar; the one this proxy is made
 // over answers the rest (sizes, hit tests).
 class PoolFreeStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
 
-    // A progress bar: the style draws it over a copy of what is painted under it, at the same device
-    // pixels (its gradients are not the same a pixel further), and that picture is kept; the bar painted
-    // again in the same look at the same place over the same pixels is the picture, copied in.
+    // A progress bar or a tab: the style draws it over a copy of what is painted under it, at the same
+    // device pixels (its gradients are not the same a pixel further), and that picture is kept; the control
+    // painted again in the same look at the same place over the same pixels is the picture, copied in.
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
-        const auto* bar = qstyleoption_cast<const QStyleOptionProgressBar*>(option);
         OnDevice place;
         QImage under;
         QByteArray key;
-        // (An upright bar's progress edge comes out otherwise on the canvas: those are painted as before.)
-        if (element == CE_ProgressBar && bar != nullptr && bar->minimum != bar->maximum &&
-            (bar->state & State_Horizontal)) {
-            place = onDevice(*painter, option->rect);
+        const QRect area = pictureArea(element, *option, widget);
+        if (!area.isEmpty()) {
+            place = onDevice(*painter, area);
         }
         if (place.Target != nullptr) {
             under = place.Target->copy(place.Rect);
-            key = pictureKey(*bar, *painter, place.Rect, under);
+            key = pictureKey(element, *option, *painter, area, place.Rect, under);
         }
         if (key.isEmpty()) {
             QApplication::style()->drawControl(element, option, painter, widget);
@@ -159,7 +205,8 @@ public:
         }
         const Picture* kept = m_pictures.object(key);
         if (kept == nullptr || kept->Under != under) {
-            auto* made = new Picture{under, paintedOver(under, place.Rect, *option, *painter, widget)};
+            auto* made =
+                new Picture{under, paintedOver(element, under, area, place.Rect, *option, *painter, widget)};
             const qsizetype kilobytes = (made->Under.sizeInBytes() + made->Painted.sizeInBytes()) / 1024;
             m_pictures.insert(key, made, std::max<qsizetype>(1, kilobytes)); // may drop it at once
             kept = m_pictures.object(key);
@@ -170,7 +217,7 @@ public:
         }
         painter->save();
         painter->setCompositionMode(QPainter::CompositionMode_Source);
-        painter->drawImage(option->rect.topLeft(), kept->Painted);
+        painter->drawImage(area.topLeft(), kept->Painted);
         painter->restore();
     }
 
@@ -200,10 +247,11 @@ public:
     }
 
 private:
-    // The style's progress bar drawn over `under`, which lies at `onDevice` on the painter's image: on a
-    // canvas with the same device pixels as that image, up to the bar's far corner.
-    static QImage paintedOver(const QImage& under, const QRect& onDevice, const QStyleOption& option,
-                              const QPainter& painter, const QWidget* widget) {
+    // The style's control drawn over `under`, which lies at `onDevice` on the painter's image (`area` of the
+    // widget): on a canvas with the same device pixels as that image, up to the area's far corner.
+    static QImage paintedOver(ControlElement element, const QImage& under, const QRect& area,
+                              const QRect& onDevice, const QStyleOption& option, const QPainter& painter,
+                              const QWidget* widget) {
         QImage canvas(onDevice.right() + 1, onDevice.bottom() + 1, under.format());
         {
             QPainter copier(&canvas);
@@ -218,8 +266,8 @@ private:
             canvasPainter.setRenderHints(painter.renderHints());
             // Where the widget lies on the painter's image.
             canvasPainter.setTransform(painter.deviceTransform());
-            canvasPainter.setClipRect(option.rect);
-            QApplication::style()->drawControl(CE_ProgressBar, &option, &canvasPainter, widget);
+            canvasPainter.setClipRect(area);
+            QApplication::style()->drawControl(element, &option, &canvasPainter, widget);
         }
         return canvas.copy(onDevice);
     }
@@ -270,6 +318,12 @@ void PaintInBands(QScrollBar& bar) {
 }
 
 void PaintFromPictures(QProgressBar& bar) {
+    if (QStyle* style = poolFreeStyle()) {
+        bar.setStyle(style);
+    }
+}
+
+void PaintFromPictures(QTabBar& bar) {
     if (QStyle* style = poolFreeStyle()) {
         bar.setStyle(style);
     }

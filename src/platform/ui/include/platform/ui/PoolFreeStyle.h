@@ -6,15 +6,19 @@
 
 class QProgressBar;
 class QScrollBar;
+class QTabBar;
 
 // From now on a vertical scroll bar, as tall as the grid's, is painted band by band through small images. A
 // horizontal bar, and a bar at a pixel ratio that no band height of whole device rows fits, are painted as
 // before.
 void PaintInBands(QScrollBar& bar);
 
-// From now on a progress bar is painted from pictures the style drew of it, over a copy of the pixels under
-// it and at the same place, with the bar's rectangle for its clip; they are kept while the application's
-// style lives, one per look (size, value, colours, font, place, what lies under it). On the window, through
-// the window's own clip, the style's translucent lines along the bar go to the pool. A busy bar (no range), whose look moves, an upright one, and a bar
-// drawn at another pixel ratio than 1 are painted as before.
+// From now on a progress bar, or the tabs of a tab bar, are painted from pictures the style drew of them,
+// over a copy of the pixels under them and at the same place, with their own rectangle for the clip; the
+// pictures are kept while the application's style lives, one per look (size, value or caption, state,
+// colours, font, place, what lies under it). On the window, through the window's own clip, the style's
+// translucent lines along a bar go to the pool, and every tab's rounded shape is drawn anew. A busy bar (no
+// range), whose look moves, an upright bar, a tab with an icon, and anything drawn at another pixel ratio
+// than 1 are painted as before.
 void PaintFromPictures(QProgressBar& bar);
+void PaintFromPictures(QTabBar& bar);

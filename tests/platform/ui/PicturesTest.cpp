@@ -1,7 +1,7 @@
-// A progress bar painted from kept pictures shows, pixel for pixel, what the style paints for it: in every
-// look, the first time and again from the picture, and after its value, its colours, its size or what lies
-// under it changed; also at the device pixel ratio the run was started with (QT_SCALE_FACTOR), where the
-// bar is painted as before.
+// A progress bar or a tab bar painted from kept pictures shows, pixel for pixel, what the style paints for
+// it: in every look, the first time and again from the picture, and after its value, its current tab, its
+// colours, its size or what lies under it changed; also at the device pixel ratio the run was started with
+// (QT_SCALE_FACTOR), where it is painted as before.
 #include "platform/ui/PoolFreeStyle.h"
 
 #include <QApplication>
@@ -9,6 +9,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QProgressBar>
+#include <QTabBar>
 #include <QTest>
 #include <QWidget>
 
@@ -69,11 +70,33 @@ struct Shown {
     QImage Picture() { return Window.grab().toImage(); }
 };
 
+// A tab bar of three tabs on its backdrop, shown.
+struct ShownTabs {
+    Backdrop Window{QColor(0x30, 0xA0, 0x60)};
+    QTabBar* Bar = new QTabBar(&Window);
+
+    ShownTabs(QTabBar::Shape shape, int current) {
+        Window.resize(420, 80);
+        Bar->setShape(shape);
+        Bar->setDrawBase(false);
+        for (const char* caption : {"Alimentatie", "Aandeel in %", "Overzicht"}) {
+            Bar->addTab(QString::fromUtf8(caption));
+        }
+        Bar->setTabEnabled(2, false);
+        Bar->setCurrentIndex(current);
+        Bar->setGeometry(7, 9, 400, Bar->sizeHint().height());
+        Window.show();
+    }
+
+    QImage Picture() { return Window.grab().toImage(); }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Look)
+Q_DECLARE_METATYPE(QTabBar::Shape)
 
-class ProgressBarPicturesTest : public QObject {
+class PicturesTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -156,7 +179,55 @@ private slots:
         const QImage expected = plain.Picture();
         QVERIFY2(pictured.Picture() == expected, "the bar shows a picture of another look");
     }
+
+    // Tabs above and below, each tab current in turn (the third is disabled), hovered, and after a change
+    // of the current tab or of a caption once pictures are kept.
+    void tabsPaintAsThePlainBar_data() {
+        QTest::addColumn<QTabBar::Shape>("shape");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("change");
+        for (const QTabBar::Shape shape : {QTabBar::RoundedSouth, QTabBar::RoundedNorth}) {
+            const char* side = shape == QTabBar::RoundedSouth ? "below" : "above";
+            QTest::addRow("%s, first current", side) << shape << 0 << 0;
+            QTest::addRow("%s, second current", side) << shape << 1 << 0;
+            QTest::addRow("%s, hovered", side) << shape << 0 << 1;
+            QTest::addRow("%s, another made current", side) << shape << 0 << 2;
+            QTest::addRow("%s, a caption changed", side) << shape << 1 << 3;
+        }
+    }
+
+    void tabsPaintAsThePlainBar() {
+        QFETCH(QTabBar::Shape, shape);
+        QFETCH(int, current);
+        QFETCH(int, change);
+        ShownTabs plain(shape, current);
+        ShownTabs pictured(shape, current);
+        PaintFromPictures(*pictured.Bar);
+        QVERIFY(QTest::qWaitForWindowExposed(&plain.Window));
+        QVERIFY(QTest::qWaitForWindowExposed(&pictured.Window));
+        QVERIFY2(pictured.Picture() == plain.Picture(), "the tabs drawn into pictures show other pixels");
+
+        for (ShownTabs* shown : {&plain, &pictured}) {
+            QTabBar& bar = *shown->Bar;
+            switch (change) {
+            case 1:
+                QTest::mouseMove(&bar, bar.tabRect(1).center());
+                break;
+            case 2:
+                bar.setCurrentIndex(1);
+                break;
+            case 3:
+                bar.setTabText(0, QStringLiteral("Betalingen"));
+                break;
+            default:
+                break;
+            }
+        }
+        QCoreApplication::processEvents();
+        const QImage expected = plain.Picture();
+        QVERIFY2(pictured.Picture() == expected, "the tabs show pictures of another look");
+    }
 };
 
-QTEST_MAIN(ProgressBarPicturesTest)
-#include "ProgressBarPicturesTest.moc"
+QTEST_MAIN(PicturesTest)
+#include "PicturesTest.moc"
