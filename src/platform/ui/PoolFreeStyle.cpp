@@ -124,16 +124,20 @@ bool writeTab(QDataStream& out, const QStyleOption& option) {
     return true;
 }
 
-// The style draws a tab's edges a little past its rectangle, over its neighbours.
+// The Fusion style draws a tab's edges a little past its rectangle, over its neighbours: no further than
+// this. Tabs of other styles, which may draw further, are painted as before.
 constexpr int kTabMargin = 4;
+constexpr const char* kTabMarginStyle = "fusion";
 
 // The part of the widget a control's picture covers: the control's rectangle, and for a tab its margin
-// too, inside the widget; empty for controls painted as before.
+// too, inside the widget; empty for controls painted as before. (A progress bar's painter is clipped to
+// the bar, so the style's picture of it lies inside its rectangle whatever the style.)
 QRect pictureArea(QStyle::ControlElement element, const QStyleOption& option, const QWidget* widget) {
     if (element == QStyle::CE_ProgressBar) {
         return option.rect;
     }
-    if (element == QStyle::CE_TabBarTab && widget != nullptr) {
+    if (element == QStyle::CE_TabBarTab && widget != nullptr &&
+        QApplication::style()->name().compare(QLatin1String(kTabMarginStyle), Qt::CaseInsensitive) == 0) {
         return option.rect.adjusted(-kTabMargin, -kTabMargin, kTabMargin, kTabMargin) & widget->rect();
     }
     return {};

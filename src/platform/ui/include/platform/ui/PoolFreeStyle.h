@@ -18,7 +18,7 @@ void PaintInBands(QScrollBar& bar);
 // pictures are kept while the application's style lives, one per look (size, value or caption, state,
 // colours, font, place, what lies under it). On the window, through the window's own clip, the style's
 // translucent lines along a bar go to the pool, and every tab's rounded shape is drawn anew. A busy bar (no
-// range), whose look moves, an upright bar, a tab with an icon, and anything drawn at another pixel ratio
-// than 1 are painted as before.
+// range), whose look moves, an upright bar, a tab with an icon or of another style than Fusion, and
+// anything drawn at another pixel ratio than 1 are painted as before.
 void PaintFromPictures(QProgressBar& bar);
 void PaintFromPictures(QTabBar& bar);
