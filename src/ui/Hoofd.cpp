@@ -10,7 +10,6 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/GTDBForm.h"
 #include "platform/ui/PoolFreeStyle.h"
-#include "platform/ui/PoolFreeStyle.h"
 #include "platform/ui/XPMenu.h"
 #include "ui/LabelSizes.h"
 #include "ui/PageControl.h"

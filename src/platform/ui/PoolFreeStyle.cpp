@@ -50,14 +50,12 @@ int bandRows(qreal ratio) {
 // The pictures of progress bars and tabs kept, in kB.
 constexpr int kPictureKilobytes = 2048;
 
-// Sets up a painter on an image in the state the painter on the widget itself (`like`) starts with, the
-// image's top left at `origin` of the widget.
-void startLike(QPainter& painter, const QPainter& like, const QPoint& origin) {
+// Gives a painter on an image the state the painter on the widget itself (`like`) starts with.
+void startLike(QPainter& painter, const QPainter& like) {
     painter.setPen(like.pen());
     painter.setBrush(like.brush());
     painter.setFont(like.font());
     painter.setRenderHints(like.renderHints());
-    painter.translate(-origin);
 }
 
 QImage transparentImage(const QSize& size, qreal ratio) {
@@ -75,7 +73,7 @@ struct OnDevice {
     QRect Rect;
 };
 
-OnDevice onDevice(QPainter& painter, const QRect& rect) {
+OnDevice placeOnDevice(QPainter& painter, const QRect& rect) {
     const QPaintEngine* engine = painter.paintEngine();
     QPaintDevice* device = engine != nullptr ? engine->paintDevice() : nullptr;
     if (device == nullptr || device->devType() != QInternal::Image) {
@@ -129,15 +127,19 @@ bool writeTab(QDataStream& out, const QStyleOption& option) {
 constexpr int kTabMargin = 4;
 constexpr const char* kTabMarginStyle = "fusion";
 
+bool tabMarginFits(const QStyle& style) {
+    return style.name().compare(QLatin1String(kTabMarginStyle), Qt::CaseInsensitive) == 0;
+}
+
 // The part of the widget a control's picture covers: the control's rectangle, and for a tab its margin
 // too, inside the widget; empty for controls painted as before. (A progress bar's painter is clipped to
 // the bar, so the style's picture of it lies inside its rectangle whatever the style.)
-QRect pictureArea(QStyle::ControlElement element, const QStyleOption& option, const QWidget* widget) {
+QRect pictureArea(QStyle::ControlElement element, const QStyleOption& option, const QWidget* widget,
+                  bool tabMarginFits) {
     if (element == QStyle::CE_ProgressBar) {
         return option.rect;
     }
-    if (element == QStyle::CE_TabBarTab && widget != nullptr &&
-        QApplication::style()->name().compare(QLatin1String(kTabMarginStyle), Qt::CaseInsensitive) == 0) {
+    if (element == QStyle::CE_TabBarTab && widget != nullptr && tabMarginFits) {
         return option.rect.adjusted(-kTabMargin, -kTabMargin, kTabMargin, kTabMargin) & widget->rect();
     }
     return {};
@@ -146,7 +148,7 @@ QRect pictureArea(QStyle::ControlElement element, const QStyleOption& option, co
 // All that the style's picture of a control is made of but the pixels under it; empty where a picture
 // cannot stand for it (a control of another kind, a palette of patterns or gradients).
 QByteArray pictureKey(QStyle::ControlElement element, const QStyleOption& option, const QPainter& painter,
-                      const QRect& area, const QRect& onDevice, const QImage& under) {
+                      const QRect& area, const QRect& deviceRect, const QImage& under) {
     QByteArray key;
     QDataStream out(&key, QIODevice::WriteOnly);
     out << int(element);
@@ -156,7 +158,7 @@ QByteArray pictureKey(QStyle::ControlElement element, const QStyleOption& option
     if (!kept) {
         return {};
     }
-    out << option.rect.size() << area.size() << onDevice << int(option.state) << int(option.direction)
+    out << option.rect.size() << area.size() << deviceRect << int(option.state) << int(option.direction)
         << option.fontMetrics.height() << painter.font().key() << painter.pen() << painter.brush()
         << int(painter.renderHints()) << int(option.palette.currentColorGroup()) << int(under.format())
         << quint64(
@@ -185,7 +187,8 @@ struct Picture {
 // over answers the rest (sizes, hit tests).
 class PoolFreeStyle : public QProxyStyle {
 public:
-    using QProxyStyle::QProxyStyle;
+    // Made over a second style object of the application style's kind, which paints as that one does.
+    explicit PoolFreeStyle(QStyle* base) : QProxyStyle(base), m_tabMarginFits(tabMarginFits(*base)) {}
 
     // A progress bar or a tab: the style draws it over a copy of what is painted under it, at the same
     // device pixels (its gradients are not the same a pixel further), and that picture is kept; the control
@@ -195,9 +198,9 @@ public:
         OnDevice place;
         QImage under;
         QByteArray key;
-        const QRect area = pictureArea(element, *option, widget);
+        const QRect area = pictureArea(element, *option, widget, m_tabMarginFits);
         if (!area.isEmpty()) {
-            place = onDevice(*painter, area);
+            place = placeOnDevice(*painter, area);
         }
         if (place.Target != nullptr) {
             under = place.Target->copy(place.Rect);
@@ -243,7 +246,8 @@ public:
             QImage image = transparentImage(band.size(), ratio);
             {
                 QPainter bandPainter(&image);
-                startLike(bandPainter, *painter, band.topLeft());
+                startLike(bandPainter, *painter);
+                bandPainter.translate(-band.topLeft());
                 QApplication::style()->drawComplexControl(control, option, &bandPainter, widget);
             }
             painter->drawImage(band.topLeft(), image);
@@ -251,31 +255,27 @@ public:
     }
 
 private:
-    // The style's control drawn over `under`, which lies at `onDevice` on the painter's image (`area` of the
-    // widget): on a canvas with the same device pixels as that image, up to the area's far corner.
+    // The style's control drawn over `under`, which lies at `deviceRect` on the painter's image (`area` of
+    // the widget): on a canvas with the same device pixels as that image, up to the area's far corner.
     static QImage paintedOver(ControlElement element, const QImage& under, const QRect& area,
-                              const QRect& onDevice, const QStyleOption& option, const QPainter& painter,
+                              const QRect& deviceRect, const QStyleOption& option, const QPainter& painter,
                               const QWidget* widget) {
-        QImage canvas(onDevice.right() + 1, onDevice.bottom() + 1, under.format());
-        {
-            QPainter copier(&canvas);
-            copier.setCompositionMode(QPainter::CompositionMode_Source);
-            copier.drawImage(onDevice.topLeft(), under);
-        }
+        QImage canvas(deviceRect.right() + 1, deviceRect.bottom() + 1, under.format());
         {
             QPainter canvasPainter(&canvas);
-            canvasPainter.setPen(painter.pen());
-            canvasPainter.setBrush(painter.brush());
-            canvasPainter.setFont(painter.font());
-            canvasPainter.setRenderHints(painter.renderHints());
+            canvasPainter.setCompositionMode(QPainter::CompositionMode_Source);
+            canvasPainter.drawImage(deviceRect.topLeft(), under);
+            canvasPainter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            startLike(canvasPainter, painter);
             // Where the widget lies on the painter's image.
             canvasPainter.setTransform(painter.deviceTransform());
             canvasPainter.setClipRect(area);
             QApplication::style()->drawControl(element, &option, &canvasPainter, widget);
         }
-        return canvas.copy(onDevice);
+        return canvas.copy(deviceRect);
     }
 
+    bool m_tabMarginFits;
     mutable QCache<QByteArray, Picture> m_pictures{kPictureKilobytes};
 };
 
