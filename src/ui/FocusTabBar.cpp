@@ -8,9 +8,9 @@
 
 TFocusTabBar::TFocusTabBar(QWidget* parent) : QTabBar(parent) {}
 
-void TFocusTabBar::SetTabSize(int width, int height) {
+bool TFocusTabBar::SetTabSize(int width, int height) {
     if (width == m_tabWidth && height == m_tabHeight) {
-        return;
+        return false;
     }
     m_tabWidth = width;
     m_tabHeight = height;
@@ -18,6 +18,7 @@ void TFocusTabBar::SetTabSize(int width, int height) {
     // that its tabs' sizes changed).
     QEvent changed(QEvent::FontChange);
     QCoreApplication::sendEvent(this, &changed);
+    return true;
 }
 
 QSize TFocusTabBar::tabSizeHint(int index) const {

@@ -13,7 +13,8 @@ class TFocusTabBar : public QTabBar {
 public:
     explicit TFocusTabBar(QWidget* parent = nullptr);
 
-    void SetTabSize(int width, int height);
+    // Returns whether the size changed.
+    bool SetTabSize(int width, int height);
 
 protected:
     QSize tabSizeHint(int index) const override;

@@ -127,8 +127,7 @@ void TPageControl::SetTabWidth(int width) {
 }
 
 void TPageControl::applyTabSize() {
-    m_tabBar->SetTabSize(m_tabWidth, m_tabHeight);
-    if (isVisible()) {
+    if (m_tabBar->SetTabSize(m_tabWidth, m_tabHeight) && isVisible()) {
         // The bar keeps its old width until the tab widget lays it out again, which it does when its
         // layout request comes round: tabs grown meanwhile would not fit, and the bar's scroll buttons
         // would come up and be painted for that moment. So the request is taken at once.
