@@ -157,7 +157,7 @@ TFrm_Hoofd::~TFrm_Hoofd() {
 }
 
 void TFrm_Hoofd::composeMenu() {
-    MainMenu1 = new QMenuBar;
+    MainMenu1 = MakeMenuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     Aangifte1 = MainMenu1->addMenu(QStringLiteral("Aangifte"));
     Aangifte1->setObjectName(QStringLiteral("Aangifte1"));

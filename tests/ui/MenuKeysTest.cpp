@@ -25,6 +25,15 @@
 namespace {
 
 enum class MenuAccess { F10, AltAlone };
+// How the user left the window before the next one was made.
+enum class LeftBy {
+    F12,           // the key, the menu bar untouched
+    MenuByMouse,   // "Afsluiten" clicked in the open menu
+    MenuByKeys,    // F10, Down to open the menu, Down to "Afsluiten", Enter
+    BarSelected,   // F10, and the window freed while the bar was selected
+    MenuOpen,      // the menu clicked open, and the window freed while it was open
+    PointerOnMenu, // "Aangifte" under the mouse pointer when the window was closed with F12
+};
 enum class MenuLeave { Escape, SameKeyAgain };
 // Where the keys went before the menu key.
 enum class Cell {
@@ -38,6 +47,7 @@ enum class Cell {
 Q_DECLARE_METATYPE(MenuAccess)
 Q_DECLARE_METATYPE(MenuLeave)
 Q_DECLARE_METATYPE(Cell)
+Q_DECLARE_METATYPE(LeftBy)
 
 class MenuKeysTest : public QObject {
     Q_OBJECT
@@ -58,6 +68,8 @@ private Q_SLOTS:
     void altChordTypesNothing();
     void altChordTypesNothingInAField_data();
     void altChordTypesNothingInAField();
+    void nextWindowsMenuBarAsNew_data();
+    void nextWindowsMenuBarAsNew();
 
 private:
     TFrm_Hoofd& window() const { return m_fixture->Window(); }
@@ -65,6 +77,8 @@ private:
     TDBGrid& grid() const { return *window().DBGrid_Alimentatie; }
     TTable& lines() const { return *DataModule1->Tbl_Pga_Alimentatie; }
     void useMenuKey(MenuAccess access);
+    // Opens the menu "Aangifte" with a click on the bar.
+    void clickMenuOpen(TFrm_Hoofd& w);
     // The taxpayer's stored lines, one text.
     QStringList storedLines();
 
@@ -87,6 +101,12 @@ void MenuKeysTest::useMenuKey(MenuAccess access) {
         QTest::keyRelease(target, Qt::Key_Alt);
     }
     QCoreApplication::processEvents();
+}
+
+void MenuKeysTest::clickMenuOpen(TFrm_Hoofd& w) {
+    QTest::mouseClick(w.MainMenu1, Qt::LeftButton, {},
+                      w.MainMenu1->actionGeometry(w.Aangifte1->menuAction()).center());
+    QTRY_VERIFY(w.Aangifte1->isVisible());
 }
 
 QStringList MenuKeysTest::storedLines() {
@@ -372,6 +392,94 @@ void MenuKeysTest::altChordTypesNothingInAField() {
     QCOMPARE(edit->text(), text);
     QCOMPARE(DataModule1->Tbl_Pga_AlimentatieAlg->State(), TDataSetState::Browse);
     QCOMPARE(window().MainMenu1->activeAction(), nullptr);
+}
+
+void MenuKeysTest::nextWindowsMenuBarAsNew_data() {
+    QTest::addColumn<LeftBy>("leftBy");
+    QTest::newRow("F12") << LeftBy::F12;
+    QTest::newRow("Afsluiten clicked") << LeftBy::MenuByMouse;
+    QTest::newRow("Afsluiten by the keys") << LeftBy::MenuByKeys;
+    QTest::newRow("freed with the bar selected") << LeftBy::BarSelected;
+    QTest::newRow("freed with the menu open") << LeftBy::MenuOpen;
+    QTest::newRow("F12 with the pointer on the menu") << LeftBy::PointerOnMenu;
+}
+
+// The next window's menu bar looks and works as the last one's did when it was new, whatever the user
+// left that one in: nothing selected, no menu open or opened by the pointer passing, its own menu items,
+// and "Afsluiten" closes the window and writes the final totals.
+void MenuKeysTest::nextWindowsMenuBarAsNew() {
+    QFETCH(LeftBy, leftBy);
+    TFrm_Hoofd* w = &window();
+    const QImage asNew = w->MainMenu1->grab().toImage();
+    const QString totals = QStringLiteral("SELECT PGA_ALIMENTATIE FROM B_Totalen WHERE ID = 1");
+    env().Exec(QStringLiteral("UPDATE B_Totalen SET PGA_ALIMENTATIE = 0 WHERE ID = 1"));
+    bool closes = true;
+    switch (leftBy) {
+    case LeftBy::F12:
+        PressKey(Qt::Key_F12);
+        break;
+    case LeftBy::MenuByMouse:
+        clickMenuOpen(*w);
+        QTest::mouseClick(w->Aangifte1, Qt::LeftButton, {},
+                          w->Aangifte1->actionGeometry(w->Afsluiten1).center());
+        break;
+    case LeftBy::MenuByKeys:
+        useMenuKey(MenuAccess::F10);
+        PressKey(Qt::Key_Down);
+        QCOMPARE(w->Aangifte1->activeAction(), w->Nieuw1);
+        PressKey(Qt::Key_Down);
+        PressKey(Qt::Key_Down); // past "Afdrukken...", which is off on this page
+        QCOMPARE(w->Aangifte1->activeAction(), w->Afsluiten1);
+        PressKey(Qt::Key_Return);
+        break;
+    case LeftBy::BarSelected:
+        useMenuKey(MenuAccess::F10);
+        QCOMPARE(w->MainMenu1->activeAction(), w->Aangifte1->menuAction());
+        closes = false;
+        break;
+    case LeftBy::MenuOpen:
+        clickMenuOpen(*w);
+        closes = false;
+        break;
+    case LeftBy::PointerOnMenu:
+        QTest::mouseMove(w->MainMenu1, w->MainMenu1->actionGeometry(w->Aangifte1->menuAction()).center());
+        PressKey(Qt::Key_F12);
+        break;
+    }
+    if (closes) {
+        QTRY_VERIFY(!w->isVisible());
+        QVERIFY(env().ReadValue(totals).toDouble() > 0);
+    }
+    m_fixture->FreeWindow();
+    env().Exec(QStringLiteral("UPDATE B_Totalen SET PGA_ALIMENTATIE = 0 WHERE ID = 1"));
+
+    w = &m_fixture->Show(1);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&grid()));
+    QMenuBar* bar = w->MainMenu1;
+    QCOMPARE(bar->activeAction(), nullptr);
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QCOMPARE(bar->grab().toImage(), asNew);
+    QStringList items;
+    for (QAction* action : bar->actions()) {
+        items << action->text();
+    }
+    for (QAction* action : w->Aangifte1->actions()) {
+        items << action->text();
+    }
+    QCOMPARE(items, QStringList({"Aangifte", "Help", "Nieuw", "Importeren...", "Afdrukken...", "Afsluiten"}));
+    // The pointer passing over the bar opens nothing; a digit still goes to the grid.
+    QTest::mouseMove(bar, bar->actionGeometry(w->Aangifte1->menuAction()).center());
+    QCoreApplication::processEvents();
+    QVERIFY(!w->Aangifte1->isVisible());
+    QVERIFY(SendKey(Qt::Key_3));
+    QCOMPARE(grid().InplaceEditor()->text(), QStringLiteral("3"));
+    PressKey(Qt::Key_Escape);
+
+    clickMenuOpen(*w);
+    QTest::mouseClick(w->Aangifte1, Qt::LeftButton, {}, w->Aangifte1->actionGeometry(w->Afsluiten1).center());
+    QTRY_VERIFY(!w->isVisible());
+    QVERIFY(env().ReadValue(totals).toDouble() > 0);
+    QVERIFY2(env().MessageBoxes().Boxes().isEmpty(), qPrintable(env().MessageBoxes().Texts().join('|')));
 }
 
 QTEST_MAIN(MenuKeysTest)

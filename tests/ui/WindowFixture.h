@@ -43,6 +43,8 @@ public:
         return *m_window;
     }
     TFrm_Hoofd& Window() const { return *m_window; }
+    // Frees the window, as a call does when it ends; Show makes the next.
+    void FreeWindow() { m_window.reset(); }
 
     // A host window at `geometry`, shown, and named in the call context as the host the window hides
     // and holds its place at.

@@ -1,5 +1,6 @@
 #include "platform/ui/Form.h"
 
+#include "platform/sys/ApplicationBound.h"
 #include "platform/ui/Application.h"
 
 #include <QAbstractItemView>
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStyle>
 #include <QTextEdit>
 #include <QWhatsThis>
@@ -49,6 +51,43 @@ bool takesTabItself(const QWidget* focus, const QWidget* form) {
         }
     }
     return false;
+}
+
+// The menu bar that the last form gave back, kept for the next while the application object lives.
+struct SpareMenuBar {
+    SpareMenuBar() = default;
+    SpareMenuBar(SpareMenuBar&& other) noexcept : bar(other.bar) { other.bar = nullptr; }
+    SpareMenuBar& operator=(SpareMenuBar&&) = delete;
+    ~SpareMenuBar() { delete bar.data(); }
+    QPointer<QMenuBar> bar;
+};
+
+SpareMenuBar& spareMenuBar() {
+    return ApplicationBound<SpareMenuBar>::Instance().Get([] { return SpareMenuBar(); });
+}
+
+// Takes a form's menu bar back to what a new one is: no menus or actions, no parent, and none of the
+// style, font, colours, names or state that the form or the user gave it.
+void emptyMenuBar(QMenuBar& bar) {
+    bar.setParent(nullptr);
+    bar.setActiveAction(nullptr);
+    const QList<QAction*> actions = bar.actions();
+    for (QAction* action : actions) {
+        bar.removeAction(action);
+        QMenu* menu = action->menu<QMenu*>();
+        if (menu != nullptr && menu->parent() == &bar) {
+            delete menu; // and its action with it
+        } else if (action->parent() == &bar) {
+            delete action;
+        }
+    }
+    bar.setStyle(nullptr);
+    bar.setFont(QFont());
+    bar.setPalette(QPalette());
+    bar.setObjectName(QString());
+    bar.setAccessibleName(QString());
+    bar.setAccessibleDescription(QString());
+    bar.setEnabled(true);
 }
 
 } // namespace
@@ -97,7 +136,29 @@ TForm::TForm(QWidget* parent) : QDialog(parent), m_client(new QWidget(this)) {
     m_inputWatch = new InputWatch(this);
 }
 
-TForm::~TForm() = default;
+TForm::~TForm() {
+    // The menu bar goes back to be used by the next form, unless another one is kept already.
+    if (m_menuBar && m_menuBar->parentWidget() == this) {
+        QMenuBar* bar = m_menuBar.data();
+        m_menuBar = nullptr;
+        emptyMenuBar(*bar);
+        SpareMenuBar& spare = spareMenuBar();
+        if (spare.bar) {
+            delete bar;
+        } else {
+            spare.bar = bar;
+        }
+    }
+}
+
+QMenuBar* TForm::MakeMenuBar() {
+    SpareMenuBar& spare = spareMenuBar();
+    if (QMenuBar* bar = spare.bar.data()) {
+        spare.bar = nullptr;
+        return bar;
+    }
+    return new QMenuBar;
+}
 
 void TForm::SetMenuBar(QMenuBar* bar) {
     if (m_menuBar == bar) {

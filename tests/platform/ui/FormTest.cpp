@@ -6,7 +6,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -52,6 +54,7 @@ private slots:
     void moveHookHoldsThePosition();
     void keyboardMenuAccessIsASystemCommand();
     void contextHelpIsASystemCommand();
+    void menuBarGivenBackIsAsNew();
 
 private:
     void buildEdits();
@@ -394,6 +397,63 @@ void FormTest::contextHelpIsASystemCommand() {
     QVERIFY(QWhatsThis::inWhatsThisMode());
     QWhatsThis::leaveWhatsThisMode();
     QCOMPARE(commands, QList<TSystemCommand>({TSystemCommand::ContextHelp, TSystemCommand::ContextHelp}));
+}
+
+// A form that goes gives its menu bar back for the next form's MakeMenuBar, emptied and with none of what
+// the form or the user gave it: the next bar is told from a new one by nothing but being the same object.
+void FormTest::menuBarGivenBackIsAsNew() {
+    const QMenuBar fresh;
+    QProxyStyle style;
+    QMenuBar* bar = TForm::MakeMenuBar();
+    const QPointer<QMenuBar> first(bar);
+    QCOMPARE(bar->actions().size(), 0);
+    QMenu* menu = bar->addMenu(QStringLiteral("Menu"));
+    menu->addAction(QStringLiteral("Item"));
+    QPointer<QAction> help(bar->addAction(QStringLiteral("Help")));
+    bar->setObjectName(QStringLiteral("bar"));
+    bar->setAccessibleName(QStringLiteral("the bar"));
+    bar->setAccessibleDescription(QStringLiteral("menus"));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(31);
+    bar->setFont(font);
+    QPalette palette;
+    palette.setColor(QPalette::Button, Qt::red);
+    bar->setPalette(palette);
+    bar->setStyle(&style);
+    bar->setEnabled(false);
+    m_form->SetMenuBar(bar);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    bar->setEnabled(true);
+    bar->setActiveAction(menu->menuAction());
+    const QPointer<QMenu> menuGone(menu);
+
+    m_form.reset();
+
+    QVERIFY(first);
+    QVERIFY(!menuGone);
+    QVERIFY(!help);
+    QMenuBar* next = TForm::MakeMenuBar();
+    QCOMPARE(next, first.data());
+    QCOMPARE(next->parent(), nullptr);
+    QVERIFY(next->isHidden());
+    QCOMPARE(next->actions().size(), 0);
+    QCOMPARE(next->activeAction(), nullptr);
+    QCOMPARE(next->style(), fresh.style());
+    QVERIFY(!next->testAttribute(Qt::WA_SetStyle));
+    QCOMPARE(next->font(), fresh.font());
+    QVERIFY(!next->testAttribute(Qt::WA_SetFont));
+    QCOMPARE(next->palette(), fresh.palette());
+    QVERIFY(!next->testAttribute(Qt::WA_SetPalette));
+    QCOMPARE(next->objectName(), QString());
+    QCOMPARE(next->accessibleName(), QString());
+    QCOMPARE(next->accessibleDescription(), QString());
+    QVERIFY(next->isEnabled());
+    // While a bar is out, the next form gets a new one.
+    QMenuBar* another = TForm::MakeMenuBar();
+    QVERIFY(another != next);
+    delete another;
+    delete next;
 }
 
 QTEST_MAIN(FormTest)

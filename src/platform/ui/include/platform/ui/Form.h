@@ -58,6 +58,10 @@ public:
     QWidget* Client() const { return m_client; }
     // Puts a menu bar across the top of the form; the form takes ownership. nullptr removes it.
     void SetMenuBar(QMenuBar* bar);
+    // A new, empty menu bar for SetMenuBar. It may be one that an earlier form gave back when it went:
+    // emptied and restored to what a new bar is. (Qt loads the icon of a bar's extension button from its
+    // resources for every new bar, which takes longer than the rest of a small menu.)
+    static QMenuBar* MakeMenuBar();
     QMenuBar* MenuBar() const { return m_menuBar; }
 
     // Outer geometry, frame included where the window system tells it. A width or height set before the
