@@ -81,13 +81,18 @@ void TFrm_Hoofd::FormShow(TForm&) {
     m_readOnly = false;
     TDataModule1& dm = *DataModule1;
     try {
-        for (TTable* table : {dm.Tbl_Belastingplichtige, dm.Tbl_Pga_Alimentatie, dm.Tbl_Pga_AlimentatieAlg,
-                              dm.Tbl_B_EindTotalen, dm.Tbl_P_EindTotalen}) {
-            openIfClosed(table);
-        }
+        openIfClosed(dm.Tbl_Belastingplichtige);
+        // The taxpayer is sought before the other tables open, so that those linked to it since the last
+        // call read its rows at once instead of the first taxpayer's first. Whether it was found is told
+        // once they are open, as the order of the steps has it.
         dm.Tbl_Belastingplichtige->SetKey();
         dm.Tbl_Belastingplichtige->FieldByName(QStringLiteral("ID")).SetAsInteger(CallContext.BelplichtigeId);
-        if (!dm.Tbl_Belastingplichtige->GotoKey()) {
+        const bool found = dm.Tbl_Belastingplichtige->GotoKey();
+        for (TTable* table : {dm.Tbl_Pga_Alimentatie, dm.Tbl_Pga_AlimentatieAlg, dm.Tbl_B_EindTotalen,
+                              dm.Tbl_P_EindTotalen}) {
+            openIfClosed(table);
+        }
+        if (!found) {
             ShowMessageBox(TMsgKind::Error, QStringLiteral("Kan record niet vinden"));
             // Linked to whatever taxpayer row is current, the detail tables would show and change another
             // taxpayer's rows; without a taxpayer they stay closed and the window shows nothing to edit.
