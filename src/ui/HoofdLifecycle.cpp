@@ -81,13 +81,23 @@ void TFrm_Hoofd::FormShow(TForm&) {
     m_readOnly = false;
     TDataModule1& dm = *DataModule1;
     try {
-        openIfClosed(dm.Tbl_Belastingplichtige);
         // The taxpayer is sought before the other tables open, so that those linked to it since the last
-        // call read its rows at once instead of the first taxpayer's first. Whether it was found is told
-        // once they are open, as the order of the steps has it.
-        dm.Tbl_Belastingplichtige->SetKey();
-        dm.Tbl_Belastingplichtige->FieldByName(QStringLiteral("ID")).SetAsInteger(CallContext.BelplichtigeId);
-        const bool found = dm.Tbl_Belastingplichtige->GotoKey();
+        // call read its rows at once; the payee's table, open since then, follows the taxpayers only when
+        // the taxpayer is found, not their first row on the way. Whether it was found is told once they
+        // are open, as the order of the steps has it.
+        TTable& taxpayers = *dm.Tbl_Belastingplichtige;
+        bool found = false;
+        taxpayers.DisableControls();
+        try {
+            openIfClosed(&taxpayers);
+            taxpayers.SetKey();
+            taxpayers.FieldByName(QStringLiteral("ID")).SetAsInteger(CallContext.BelplichtigeId);
+            found = taxpayers.GotoKey();
+        } catch (...) {
+            taxpayers.EnableControls();
+            throw;
+        }
+        taxpayers.EnableControls();
         for (TTable* table : {dm.Tbl_Pga_Alimentatie, dm.Tbl_Pga_AlimentatieAlg, dm.Tbl_B_EindTotalen,
                               dm.Tbl_P_EindTotalen}) {
             openIfClosed(table);

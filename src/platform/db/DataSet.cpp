@@ -164,6 +164,14 @@ void TDataSet::CheckBrowseMode() {
     m_impl->CheckBrowseMode();
 }
 
+void TDataSet::DisableControls() {
+    m_impl->DisableControls();
+}
+
+void TDataSet::EnableControls() {
+    m_impl->EnableControls();
+}
+
 bool TDataSet::Modified() const {
     return m_impl->Modified();
 }

@@ -945,11 +945,33 @@ void TDataSet::Impl::DetachSources() {
 // Each notification walks a copy, since a handler may attach or detach sources; a source detached on the
 // way hears no more.
 void TDataSet::Impl::notifySources(const std::function<void(TDataSource&)>& notify) {
+    if (m_controlsDisabled > 0) {
+        return;
+    }
     const std::vector<TDataSource*> sources = m_sources;
     for (TDataSource* source : sources) {
         if (std::find(m_sources.begin(), m_sources.end(), source) != m_sources.end()) {
             notify(*source);
         }
+    }
+}
+
+void TDataSet::Impl::DisableControls() {
+    if (m_controlsDisabled++ == 0) {
+        m_stateWhenDisabled = m_state;
+    }
+}
+
+void TDataSet::Impl::EnableControls() {
+    if (m_controlsDisabled == 0 || --m_controlsDisabled > 0) {
+        return;
+    }
+    if (m_state != m_stateWhenDisabled) {
+        notifyStateChange();
+    }
+    // Opened or closed meanwhile, the dataset has told all there is.
+    if (m_stateWhenDisabled != TDataSetState::Inactive && m_state != TDataSetState::Inactive) {
+        notifyDataSetChanged();
     }
 }
 

@@ -22,7 +22,25 @@ QStringList rowsOf(TDataSet& detail) {
     return rows;
 }
 
+// A link that notes what its source tells it.
+class RecordingLink : public TDataLink {
+public:
+    QStringList Heard;
+    void ActiveChanged() override {
+        Heard << (Active() ? QStringLiteral("active") : QStringLiteral("inactive"));
+    }
+    void DataSetChanged() override { Heard << QStringLiteral("changed"); }
+    void DataSetScrolled(int) override { Heard << QStringLiteral("scrolled"); }
+    void RecordChanged(TField*) override { Heard << QStringLiteral("record"); }
+    void EditingChanged() override { Heard << QStringLiteral("editing"); }
+    void CheckBrowseMode() override { Heard << QStringLiteral("finish"); }
+};
+
+enum class HeldStep { Open, Next, FindTwo, Close };
+
 } // namespace
+
+Q_DECLARE_METATYPE(HeldStep)
 
 class MasterDetailTest : public QObject {
     Q_OBJECT
@@ -45,6 +63,8 @@ private slots:
     void namesOfTablesAndIndexes_data();
     void namesOfTablesAndIndexes();
     void missingIndexRaises();
+    void noticesHeldBackUntilEnabled_data();
+    void noticesHeldBackUntilEnabled();
 
 private:
     void link(TTable& detail) {
@@ -402,6 +422,87 @@ void MasterDetailTest::missingIndexRaises() {
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, detail->SetIndexName(QStringLiteral("Index_Bestaat_Niet")));
     QCOMPARE(detail->IndexName(), QStringLiteral("Index_Pga_Alimentatie"));
     QCOMPARE(detail->RecordCount(), 5);
+}
+
+void MasterDetailTest::noticesHeldBackUntilEnabled_data() {
+    QTest::addColumn<bool>("closedBefore");
+    QTest::addColumn<QList<HeldStep>>("steps");
+    QTest::addColumn<QStringList>("masterHeard");
+    QTest::addColumn<QStringList>("detailHeard");
+    QTest::addColumn<QStringList>("detailRows");
+    const QStringList ofOne{"1/1/11", "1/2/20"};
+    const QStringList ofTwo{"2/1/10", "2/3/30"};
+    const QStringList reRead{"finish", "changed"}; // the detail read once
+    QTest::newRow("opened and moved") << true << QList<HeldStep>{HeldStep::Open, HeldStep::FindTwo}
+                                      << QStringList{"active"} << reRead << ofTwo;
+    QTest::newRow("moved three times")
+        << false << QList<HeldStep>{HeldStep::Next, HeldStep::Next, HeldStep::FindTwo}
+        << QStringList{"changed"} << reRead << ofTwo;
+    QTest::newRow("closed") << false << QList<HeldStep>{HeldStep::Close} << QStringList{"inactive"} << reRead
+                            << QStringList{};
+    QTest::newRow("nothing done") << false << QList<HeldStep>{} << QStringList{"changed"} << reRead << ofOne;
+    QTest::newRow("closed and opened again") << false << QList<HeldStep>{HeldStep::Close, HeldStep::Open}
+                                             << QStringList{"changed"} << reRead << ofOne;
+}
+
+// While the master's controls are disabled its links hear nothing and its detail stays on the rows it
+// had; the last EnableControls tells the links once, and the detail reads its master's rows once.
+void MasterDetailTest::noticesHeldBackUntilEnabled() {
+    QFETCH(bool, closedBefore);
+    QFETCH(QList<HeldStep>, steps);
+    QFETCH(QStringList, masterHeard);
+    QFETCH(QStringList, detailHeard);
+    QFETCH(QStringList, detailRows);
+    auto detail = DbTestEnv::PaymentLines();
+    link(*detail);
+    detail->Open();
+    if (closedBefore) {
+        m_master->Close();
+    }
+    const QStringList rowsBefore = rowsOf(*detail);
+    RecordingLink onMaster;
+    onMaster.SetDataSource(m_masterSource.get());
+    TDataSource detailSource(nullptr, QStringLiteral("detail"));
+    detailSource.SetDataSet(detail.get());
+    RecordingLink onDetail;
+    onDetail.SetDataSource(&detailSource);
+    onMaster.Heard.clear();
+    onDetail.Heard.clear();
+
+    m_master->DisableControls();
+    m_master->DisableControls();
+    for (HeldStep step : steps) {
+        switch (step) {
+        case HeldStep::Open:
+            m_master->Open();
+            break;
+        case HeldStep::Next:
+            m_master->Next();
+            break;
+        case HeldStep::FindTwo:
+            QVERIFY(m_master->FindKey({2}));
+            break;
+        case HeldStep::Close:
+            m_master->Close();
+            break;
+        }
+    }
+    m_master->EnableControls();
+    QCOMPARE(onMaster.Heard, QStringList());
+    QCOMPARE(onDetail.Heard, QStringList());
+    QCOMPARE(rowsOf(*detail), rowsBefore);
+    onDetail.Heard.clear(); // what walking the rows told
+
+    m_master->EnableControls();
+    QCOMPARE(onMaster.Heard, masterHeard);
+    QCOMPARE(onDetail.Heard, detailHeard);
+    onDetail.Heard.clear();
+    QCOMPARE(rowsOf(*detail), detailRows);
+    // A move now is heard at once again.
+    if (m_master->Active()) {
+        QVERIFY(m_master->FindKey({1}));
+        QCOMPARE(rowsOf(*detail), (QStringList{"1/1/11", "1/2/20"}));
+    }
 }
 
 QTEST_GUILESS_MAIN(MasterDetailTest)

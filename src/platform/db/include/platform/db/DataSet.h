@@ -89,6 +89,13 @@ public:
     bool Modified() const;
     // Asks the attached controls to write what they still hold into the fields.
     void UpdateRecord();
+    // Holds back every notice to the attached data sources, and so to their controls and detail tables,
+    // until the matching EnableControls: for a series of steps whose way nobody needs to follow. (Controls
+    // do not write their pending edits meanwhile, nor do details finish theirs before a move.) The last
+    // EnableControls then tells them once what changed: that the dataset opened or closed, or else that its
+    // rows and current row may be others. Calls nest.
+    void DisableControls();
+    void EnableControls();
 
     Notify BeforePost;
     Notify AfterPost;

@@ -56,6 +56,8 @@ public:
     void Delete();
     void Refresh();
     void CheckBrowseMode();
+    void DisableControls();
+    void EnableControls();
     void UpdateRecord();
     bool Modified() const { return m_modified; }
 
@@ -141,6 +143,8 @@ private:
 
     QHash<const TField*, int> m_slots; // persistent: slot in Values; calculated: index in Calc
     int m_calcCount = 0;
+    int m_controlsDisabled = 0; // DisableControls calls not yet matched
+    TDataSetState m_stateWhenDisabled = TDataSetState::Inactive;
 
     std::vector<TRecord> m_rows;
     int m_cur = -1;
