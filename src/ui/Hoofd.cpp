@@ -137,7 +137,7 @@ TFrm_Hoofd::TFrm_Hoofd(QWidget* parent) : TForm(parent) {
     composeGeneralPage();
     composeOverviewPage();
     PageControl1->setCurrentIndex(0);
-    composeResizerAndMenuStyle();
+    composeResizer();
     SetClientSize(632, 418);
     wireHandlers();
     if (DataModule1) {
@@ -159,6 +159,28 @@ TFrm_Hoofd::~TFrm_Hoofd() {
 void TFrm_Hoofd::composeMenu() {
     MainMenu1 = MakeMenuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    // Styled and placed while it is empty: the bar lays its items out anew on every change of style,
+    // font or parent.
+    XPMenu1 = new TXPMenu(this);
+    XPMenu1->setObjectName(QStringLiteral("XPMenu1"));
+    QFont menuFont(QStringLiteral("Tahoma"));
+    menuFont.setPixelSize(11);
+    menuFont.setBold(true);
+    XPMenu1->SetFont(menuFont);
+    const QPalette system = palette();
+    XPMenu1->SetFontColor(system.color(QPalette::ButtonText));
+    XPMenu1->SetColor(system.color(QPalette::Button));
+    XPMenu1->SetIconBackColor(system.color(QPalette::Button));
+    XPMenu1->SetMenuBarColor(system.color(QPalette::Button));
+    XPMenu1->SetSelectColor(system.color(QPalette::Highlight));
+    XPMenu1->SetSelectBorderColor(system.color(QPalette::Highlight));
+    XPMenu1->SetSelectFontColor(system.color(QPalette::ButtonText));
+    XPMenu1->SetDisabledColor(system.color(QPalette::Disabled, QPalette::WindowText));
+    XPMenu1->SetSeparatorColor(system.color(QPalette::Button));
+    XPMenu1->SetCheckedColor(system.color(QPalette::Highlight));
+    XPMenu1->SetIconWidth(24);
+    XPMenu1->Attach(MainMenu1);
+    SetMenuBar(MainMenu1);
     Aangifte1 = MainMenu1->addMenu(QStringLiteral("Aangifte"));
     Aangifte1->setObjectName(QStringLiteral("Aangifte1"));
     Nieuw1 = Aangifte1->addAction(QStringLiteral("Nieuw"));
@@ -180,7 +202,6 @@ void TFrm_Hoofd::composeMenu() {
     Afsluiten1->setShortcutContext(Qt::WindowShortcut);
     Help1 = MainMenu1->addAction(QStringLiteral("Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
-    SetMenuBar(MainMenu1);
 }
 
 void TFrm_Hoofd::composeToolBar() {
@@ -383,7 +404,7 @@ void TFrm_Hoofd::composeOverviewPage() {
     ApplyFont(Panel_Info, WindowFont::C);
 }
 
-void TFrm_Hoofd::composeResizerAndMenuStyle() {
+void TFrm_Hoofd::composeResizer() {
     GTDBForm1 = new GTDBForm(this);
     GTDBForm1->setObjectName(QStringLiteral("GTDBForm1"));
     GTDBForm1->SetGTDesignW(QStringLiteral("1024-0"));
@@ -391,26 +412,6 @@ void TFrm_Hoofd::composeResizerAndMenuStyle() {
     GTDBForm1->SetGTClientWidth(632);
     GTDBForm1->SetGTClientHeight(418);
     GTDBForm1->SetIgnoreTag(1);
-
-    XPMenu1 = new TXPMenu(this);
-    XPMenu1->setObjectName(QStringLiteral("XPMenu1"));
-    QFont menuFont(QStringLiteral("Tahoma"));
-    menuFont.setPixelSize(11);
-    menuFont.setBold(true);
-    XPMenu1->SetFont(menuFont);
-    const QPalette system = palette();
-    XPMenu1->SetFontColor(system.color(QPalette::ButtonText));
-    XPMenu1->SetColor(system.color(QPalette::Button));
-    XPMenu1->SetIconBackColor(system.color(QPalette::Button));
-    XPMenu1->SetMenuBarColor(system.color(QPalette::Button));
-    XPMenu1->SetSelectColor(system.color(QPalette::Highlight));
-    XPMenu1->SetSelectBorderColor(system.color(QPalette::Highlight));
-    XPMenu1->SetSelectFontColor(system.color(QPalette::ButtonText));
-    XPMenu1->SetDisabledColor(system.color(QPalette::Disabled, QPalette::WindowText));
-    XPMenu1->SetSeparatorColor(system.color(QPalette::Button));
-    XPMenu1->SetCheckedColor(system.color(QPalette::Highlight));
-    XPMenu1->SetIconWidth(24);
-    XPMenu1->Attach(MainMenu1);
 }
 
 QStringList TFrm_Hoofd::HintLines(int column) {

@@ -200,7 +200,7 @@ private:
     void composeGeneralPage();
     void composeOverviewPage();
     void composeMenu();
-    void composeResizerAndMenuStyle();
+    void composeResizer();
     void wireHandlers();
     void wirePayeeChecks();
 
