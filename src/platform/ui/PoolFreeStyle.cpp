@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCache>
 #include <QDataStream>
+#include <QFont>
 #include <QIODevice>
 #include <QImage>
 #include <QPaintEngine>
@@ -159,7 +160,7 @@ QByteArray pictureKey(QStyle::ControlElement element, const QStyleOption& option
         return {};
     }
     out << option.rect.size() << area.size() << deviceRect << int(option.state) << int(option.direction)
-        << option.fontMetrics.height() << painter.font().key() << painter.pen() << painter.brush()
+        << option.fontMetrics.height() << painter.font() << painter.pen() << painter.brush()
         << int(painter.renderHints()) << int(option.palette.currentColorGroup()) << int(under.format())
         << quint64(
                qHash(QByteArrayView(reinterpret_cast<const char*>(under.constBits()), under.sizeInBytes())));

@@ -193,6 +193,7 @@ private slots:
             QTest::addRow("%s, hovered", side) << shape << 0 << 1;
             QTest::addRow("%s, another made current", side) << shape << 0 << 2;
             QTest::addRow("%s, a caption changed", side) << shape << 1 << 3;
+            QTest::addRow("%s, the font made bold", side) << shape << 1 << 4;
         }
     }
 
@@ -219,6 +220,13 @@ private slots:
             case 3:
                 bar.setTabText(0, QStringLiteral("Betalingen"));
                 break;
+            case 4: {
+                // Bold text of the same height: only the font tells the looks apart.
+                QFont font = bar.font();
+                font.setBold(true);
+                bar.setFont(font);
+                break;
+            }
             default:
                 break;
             }
