@@ -48,7 +48,7 @@ int bandRows(qreal ratio) {
     return 0;
 }
 
-// The pictures of progress bars and tabs kept, in kB.
+// The pictures of progress bars, tabs and scroll bars kept, in kB.
 constexpr int kPictureKilobytes = 2048;
 
 // Gives a painter on an image the state the painter on the widget itself (`like`) starts with.
@@ -123,6 +123,19 @@ bool writeTab(QDataStream& out, const QStyleOption& option) {
     return true;
 }
 
+// What of an option a scroll bar's picture is made of.
+bool writeScrollBar(QDataStream& out, const QStyleOption& option) {
+    const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(&option);
+    if (bar == nullptr) {
+        return false;
+    }
+    out << int(bar->orientation) << bar->minimum << bar->maximum << bar->sliderPosition << bar->sliderValue
+        << bar->singleStep << bar->pageStep << bar->upsideDown << int(bar->subControls)
+        << int(bar->activeSubControls) << int(bar->tickPosition) << bar->tickInterval << bar->notchTarget
+        << bar->dialWrapping << int(bar->keyboardModifiers);
+    return true;
+}
+
 // The Fusion style draws a tab's edges a little past its rectangle, over its neighbours: no further than
 // this. Tabs of other styles, which may draw further, are painted as before.
 constexpr int kTabMargin = 4;
@@ -146,19 +159,10 @@ QRect pictureArea(QStyle::ControlElement element, const QStyleOption& option, co
     return {};
 }
 
-// All that the style's picture of a control is made of but the pixels under it; empty where a picture
-// cannot stand for it (a control of another kind, a palette of patterns or gradients).
-QByteArray pictureKey(QStyle::ControlElement element, const QStyleOption& option, const QPainter& painter,
-                      const QRect& area, const QRect& deviceRect, const QImage& under) {
-    QByteArray key;
-    QDataStream out(&key, QIODevice::WriteOnly);
-    out << int(element);
-    const bool kept = element == QStyle::CE_ProgressBar ? writeBar(out, option)
-                      : element == QStyle::CE_TabBarTab ? writeTab(out, option)
-                                                        : false;
-    if (!kept) {
-        return {};
-    }
+// What every picture is made of besides the control's own state, written after that into `key`; empty
+// where a picture cannot stand for the control (a palette of patterns or gradients).
+QByteArray commonKey(QByteArray& key, QDataStream& out, const QStyleOption& option, const QPainter& painter,
+                     const QRect& area, const QRect& deviceRect, const QImage& under) {
     out << option.rect.size() << area.size() << deviceRect << int(option.state) << int(option.direction)
         << option.fontMetrics.height() << painter.font() << painter.pen() << painter.brush()
         << int(painter.renderHints()) << int(option.palette.currentColorGroup()) << int(under.format())
@@ -174,6 +178,35 @@ QByteArray pictureKey(QStyle::ControlElement element, const QStyleOption& option
     return key;
 }
 
+// All that the style's picture of a control is made of but the pixels under it; empty where a picture
+// cannot stand for it (a control of another kind, a palette of patterns or gradients).
+QByteArray pictureKey(QStyle::ControlElement element, const QStyleOption& option, const QPainter& painter,
+                      const QRect& area, const QRect& deviceRect, const QImage& under) {
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out << int(element);
+    const bool kept = element == QStyle::CE_ProgressBar ? writeBar(out, option)
+                      : element == QStyle::CE_TabBarTab ? writeTab(out, option)
+                                                        : false;
+    if (!kept) {
+        return {};
+    }
+    return commonKey(key, out, option, painter, area, deviceRect, under);
+}
+
+QByteArray pictureKey(QStyle::ComplexControl control, const QStyleOptionComplex& option,
+                      const QPainter& painter, const QRect& area, const QRect& deviceRect,
+                      const QImage& under) {
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    // Apart from the controls' numbers.
+    out << -1 - int(control);
+    if (control != QStyle::CC_ScrollBar || !writeScrollBar(out, option)) {
+        return {};
+    }
+    return commonKey(key, out, option, painter, area, deviceRect, under);
+}
+
 // A control as the style painted it over what lay under it.
 struct Picture {
     QImage Under;
@@ -182,8 +215,8 @@ struct Picture {
 
 // The application's style, for scroll bars, progress bars and tab bars only: a scroll bar is drawn band by
 // band into an image of the band's size, so that no fill or line of the style runs over more rows than the
-// band has, whatever clip the style sets; a progress bar or a tab is drawn once into a picture for each
-// look it takes.
+// band has, whatever clip the style sets; a progress bar, a tab, or at whole pixels the bands of a scroll
+// bar, are drawn once into a picture for each look they take.
 // The application's own style object paints, as it paints every other bar; the one this proxy is made
 // over answers the rest (sizes, hit tests).
 class PoolFreeStyle : public QProxyStyle {
@@ -241,21 +274,61 @@ public:
             QApplication::style()->drawComplexControl(control, option, painter, widget);
             return;
         }
-        const QRect whole = option->rect;
+        // Where the bar lies on whole device pixels, its bands are painted once into a picture of each
+        // look over what lay under it, as progress bars and tabs are.
+        QImage under;
+        QByteArray key;
+        const OnDevice place = placeOnDevice(*painter, option->rect);
+        if (place.Target != nullptr) {
+            under = place.Target->copy(place.Rect);
+            key = pictureKey(control, *option, *painter, option->rect, place.Rect, under);
+        }
+        if (key.isEmpty()) {
+            paintBands(*painter, control, *option, widget, rows, ratio);
+            return;
+        }
+        const Picture* kept = m_pictures.object(key);
+        if (kept == nullptr || kept->Under != under) {
+            QImage painted = under;
+            {
+                QPainter canvasPainter(&painted);
+                startLike(canvasPainter, *painter);
+                canvasPainter.translate(-option->rect.topLeft());
+                paintBands(canvasPainter, control, *option, widget, rows, ratio);
+            }
+            auto* made = new Picture{under, painted};
+            const qsizetype kilobytes = (made->Under.sizeInBytes() + made->Painted.sizeInBytes()) / 1024;
+            m_pictures.insert(key, made, std::max<qsizetype>(1, kilobytes)); // may drop it at once
+            kept = m_pictures.object(key);
+            if (kept == nullptr) {
+                paintBands(*painter, control, *option, widget, rows, ratio);
+                return;
+            }
+        }
+        painter->save();
+        painter->setCompositionMode(QPainter::CompositionMode_Source);
+        painter->drawImage(option->rect.topLeft(), kept->Painted);
+        painter->restore();
+    }
+
+private:
+    // The bar drawn band by band, each band into an image of its own, then painted on `painter`.
+    static void paintBands(QPainter& painter, ComplexControl control, const QStyleOptionComplex& option,
+                           const QWidget* widget, int rows, qreal ratio) {
+        const QRect whole = option.rect;
         for (int top = whole.top(); top <= whole.bottom(); top += rows) {
             const QRect band(whole.left(), top, whole.width(), std::min(rows, whole.bottom() - top + 1));
             QImage image = transparentImage(band.size(), ratio);
             {
                 QPainter bandPainter(&image);
-                startLike(bandPainter, *painter);
+                startLike(bandPainter, painter);
                 bandPainter.translate(-band.topLeft());
-                QApplication::style()->drawComplexControl(control, option, &bandPainter, widget);
+                QApplication::style()->drawComplexControl(control, &option, &bandPainter, widget);
             }
-            painter->drawImage(band.topLeft(), image);
+            painter.drawImage(band.topLeft(), image);
         }
     }
 
-private:
     // The style's control drawn over `under`, which lies at `deviceRect` on the painter's image (`area` of
     // the widget): on a canvas with the same device pixels as that image, up to the area's far corner.
     static QImage paintedOver(ControlElement element, const QImage& under, const QRect& area,

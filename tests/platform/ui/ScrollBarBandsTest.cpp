@@ -1,6 +1,6 @@
 // A scroll bar painted in bands shows, pixel for pixel, what the style paints for it in the same state: at
 // rest, hovered, pressed on each part, dragged, of lengths around the band's, either way up, also at the
-// device pixel ratio the run was started with (QT_SCALE_FACTOR).
+// device pixel ratio the run was started with (QT_SCALE_FACTOR), and painted again from its picture.
 #include "platform/ui/PoolFreeStyle.h"
 
 #include <QApplication>
@@ -65,6 +65,8 @@ class ScrollBarBandsTest : public QObject {
 private slots:
     void paintsAsThePlainBar_data();
     void paintsAsThePlainBar();
+    void followsChanges_data();
+    void followsChanges();
     void leavesStylesItCannotMakeAgain_data();
     void leavesStylesItCannotMakeAgain();
 };
@@ -131,10 +133,88 @@ void ScrollBarBandsTest::paintsAsThePlainBar() {
     const QImage plain = bar->grab().toImage();
     PaintInBands(*bar);
     const QImage banded = bar->grab().toImage();
+    const QImage again = bar->grab().toImage(); // from its picture, where it has one
     QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, bar->mapFromGlobal(QCursor::pos()));
 
     QCOMPARE(banded.size(), plain.size());
     QVERIFY2(banded == plain, "the bar painted in bands shows other pixels than the style paints");
+    QVERIFY2(again == plain, "the bar painted again in the same state shows other pixels");
+}
+
+void ScrollBarBandsTest::followsChanges_data() {
+    QTest::addColumn<int>("change");
+    QTest::newRow("value") << 0;
+    QTest::newRow("range") << 1;
+    QTest::newRow("slider hovered") << 2;
+    QTest::newRow("colours") << 3;
+    QTest::newRow("length") << 4;
+    QTest::newRow("disabled") << 5;
+    QTest::newRow("back to the first look") << 6;
+}
+
+// Once a bar is painted in a look, each change that alters its look shows, as the plain bar shows it.
+void ScrollBarBandsTest::followsChanges() {
+    QFETCH(int, change);
+    const bool hovered = change == 2;
+    // The bar in a window of its own, painted once, changed, and painted again: plain, then in bands.
+    QImage seen[2];
+    for (const bool inBands : {false, true}) {
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        auto* bar = new Bar(Qt::Vertical);
+        bar->setRange(0, 40);
+        bar->setPageStep(10);
+        bar->setValue(15);
+        bar->setFixedSize(bar->sizeHint().width(), 250);
+        layout->addWidget(bar);
+        if (inBands) {
+            PaintInBands(*bar);
+        }
+        // The pointer away from where the window comes, whatever the test before left under it.
+        QCursor::setPos(2000, 2000);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseMove(&window, QPoint(1, 1));
+        QCoreApplication::processEvents();
+        bar->grab();
+        switch (change) {
+        case 0:
+            bar->setValue(30);
+            break;
+        case 1:
+            bar->setRange(0, 400);
+            break;
+        case 2:
+            QTest::mouseMove(bar, bar->centreOf(QStyle::SC_ScrollBarSlider));
+            break;
+        case 3: {
+            QPalette palette = bar->palette();
+            palette.setColor(QPalette::Button, QColor(0xC0, 0x30, 0x30));
+            palette.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xA0));
+            bar->setPalette(palette);
+            break;
+        }
+        case 4:
+            bar->setFixedSize(bar->width(), 180);
+            break;
+        case 5:
+            bar->setEnabled(false);
+            break;
+        case 6:
+            bar->setValue(30);
+            bar->grab();
+            bar->setValue(15);
+            break;
+        default:
+            break;
+        }
+        QCoreApplication::processEvents();
+        seen[inBands] = bar->grab().toImage();
+        if (hovered) {
+            QTest::mouseMove(&window, QPoint(1, 1));
+        }
+    }
+    QVERIFY2(seen[true] == seen[false], "the bar shows a picture of another look");
 }
 
 void ScrollBarBandsTest::leavesStylesItCannotMakeAgain_data() {

@@ -8,9 +8,11 @@ class QProgressBar;
 class QScrollBar;
 class QTabBar;
 
-// From now on a vertical scroll bar, as tall as the grid's, is painted band by band through small images. A
-// horizontal bar, and a bar at a pixel ratio that no band height of whole device rows fits, are painted as
-// before.
+// From now on a vertical scroll bar, as tall as the grid's, is painted band by band through small images. At
+// pixel ratio 1 the bands are painted once into a picture of each look (size, range, position, the parts
+// hovered or pressed, state, colours, place, what lies under it), kept as the pictures of progress bars and
+// tabs are. A horizontal bar, and a bar at a pixel ratio that no band height of whole device rows fits, are
+// painted as before.
 void PaintInBands(QScrollBar& bar);
 
 // From now on a progress bar, or the tabs of a tab bar, are painted from pictures the style drew of them,
