@@ -266,6 +266,8 @@ void TFrm_Hoofd::composePaymentsPage() {
         {"OMSCHRIJVING", 522, Qt::AlignLeft, Qt::AlignLeft},
         {"BEDRAG", 64, Qt::AlignRight, Qt::AlignRight},
     };
+    // The columns are laid out once, when all are made.
+    DBGrid_Alimentatie->BeginColumnsUpdate();
     for (const auto& c : columns) {
         TColumn& column = DBGrid_Alimentatie->AddColumn(QString::fromLatin1(c.field));
         if (c.width > 0) {
@@ -277,6 +279,7 @@ void TFrm_Hoofd::composePaymentsPage() {
         column.SetTitleFont(MakeFont(WindowFont::E));
         column.SetTitleFontColor(FontColor(WindowFont::E));
     }
+    DBGrid_Alimentatie->EndColumnsUpdate();
 
     Memo_Alimentatie = new QPlainTextEdit(TabSheet_Alimentatie);
     Memo_Alimentatie->setObjectName(QStringLiteral("Memo_Alimentatie"));
