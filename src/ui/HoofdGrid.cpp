@@ -9,6 +9,8 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 
@@ -23,14 +25,22 @@ const QColor kEditorAfterKey(0xFF, 0xFF, 0x00);
 
 } // namespace
 
+void TFrm_Hoofd::ShowHint(int column) {
+    // Setting the same text again would repaint the panel at every cell, so only a change is written. The
+    // document takes the text itself: the panel's own setPlainText lays the text out twice, once more to
+    // give all of it the panel's character format, which plain text has already. The caret goes back to
+    // the start, where that setPlainText puts it.
+    const QString hint = HintLines(column).join(QLatin1Char('\n'));
+    if (Memo_Alimentatie->toPlainText() != hint) {
+        Memo_Alimentatie->document()->setPlainText(hint);
+        Memo_Alimentatie->moveCursor(QTextCursor::Start);
+    }
+}
+
 void TFrm_Hoofd::DBGrid_AlimentatieDrawColumnCell(TDBGrid& grid, const QRect& rect, int dataCol,
                                                   TColumn& column, TGridDrawState state) {
-    // The hint follows the column being edited, not the one being painted. Setting the same text again
-    // would repaint the panel at every cell, so only a change is written.
-    const QString hint = HintLines(grid.SelectedIndex()).join(QLatin1Char('\n'));
-    if (Memo_Alimentatie->toPlainText() != hint) {
-        Memo_Alimentatie->setPlainText(hint);
-    }
+    // The hint follows the column being edited, not the one being painted.
+    ShowHint(grid.SelectedIndex());
 
     // While a cell is painted the fields speak for the painted row.
     TTable& lines = *DataModule1->Tbl_Pga_Alimentatie;

@@ -128,8 +128,7 @@ void TFrm_Hoofd::FormShow(TForm&) {
                                "maar niet wijzigen. Bij het sluiten wordt niets opgeslagen."));
         }
         DBGrid_Alimentatie->setFocus();
-        Memo_Alimentatie->setPlainText(
-            HintLines(DBGrid_Alimentatie->SelectedIndex()).join(QLatin1Char('\n')));
+        ShowHint(DBGrid_Alimentatie->SelectedIndex());
     } catch (const EAbort&) {
         throw;
     } catch (const Exception& error) {

@@ -15,6 +15,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -460,6 +461,9 @@ void PaymentsGridTest::hintFollowsTheCurrentColumn() {
     QCOMPARE(grid().SelectedIndex(), column);
     gridImage();
     QCOMPARE(m_window->Memo_Alimentatie->toPlainText(), hint);
+    // Shown from its first line, the caret before it.
+    QCOMPARE(m_window->Memo_Alimentatie->textCursor().position(), 0);
+    QCOMPARE(m_window->Memo_Alimentatie->verticalScrollBar()->value(), 0);
 
     // Painting a cell of another column writes the current column's hint.
     m_window->Memo_Alimentatie->setPlainText(QStringLiteral("anders"));

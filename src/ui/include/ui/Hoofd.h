@@ -182,6 +182,8 @@ public:
 
     // The hint lines shown under the grid for each of its columns.
     static QStringList HintLines(int column);
+    // Fills the hint panel with the hint lines of the column, unless it holds them already.
+    void ShowHint(int column);
 
     // DataModuleView
     void SelectFirstGridColumn() override;
