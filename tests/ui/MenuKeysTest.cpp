@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSqlQuery>
 #include <QtTest>
@@ -467,9 +468,20 @@ void MenuKeysTest::nextWindowsMenuBarAsNew() {
         items << action->text();
     }
     QCOMPARE(items, QStringList({"Aangifte", "Help", "Nieuw", "Importeren...", "Afdrukken...", "Afsluiten"}));
-    // The pointer passing over the bar opens nothing; a digit still goes to the grid.
-    QTest::mouseMove(bar, bar->actionGeometry(w->Aangifte1->menuAction()).center());
-    QCoreApplication::processEvents();
+    // The pointer passing over each menu of the bar marks it and opens nothing; a digit still goes to the
+    // grid. (The moves are sent as the pointer device sends them: the offscreen platform's own count as
+    // Qt's synthesis, which the bar leaves alone.)
+    for (QAction* action : bar->actions()) {
+        const QPoint on = bar->actionGeometry(action).center();
+        QMouseEvent move(QEvent::MouseMove, QPointF(on), QPointF(bar->mapToGlobal(on)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &move);
+        QCOMPARE(bar->activeAction(), action);
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    }
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(bar, &leave);
+    QCOMPARE(bar->activeAction(), nullptr);
     QVERIFY(!w->Aangifte1->isVisible());
     QVERIFY(SendKey(Qt::Key_3));
     QCOMPARE(grid().InplaceEditor()->text(), QStringLiteral("3"));

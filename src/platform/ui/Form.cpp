@@ -69,9 +69,18 @@ SpareMenuBar& spareMenuBar() {
 // Takes a form's menu bar back to what a new one is: no menus or actions, no parent, and none of the
 // style, font, colours, names or state that the form or the user gave it.
 void emptyMenuBar(QMenuBar& bar) {
+    // Leaving the form takes the bar's focus and keyboard mode; a menu still open is closed as the user
+    // closes it, which ends the bar's selection. (Its setActiveAction(nullptr) would leave it in the mode of
+    // an open menu, where the pointer passing over a title opens that menu; a menu deleted while open
+    // would too.)
     bar.setParent(nullptr);
-    bar.setActiveAction(nullptr);
     const QList<QAction*> actions = bar.actions();
+    for (QAction* action : actions) {
+        QMenu* menu = action->menu<QMenu*>();
+        if (menu != nullptr && menu->isVisible()) {
+            menu->hide(); // as the user closes it: the bar ends its selection
+        }
+    }
     for (QAction* action : actions) {
         bar.removeAction(action);
         QMenu* menu = action->menu<QMenu*>();

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProxyStyle>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -449,6 +450,29 @@ void FormTest::menuBarGivenBackIsAsNew() {
     QCOMPARE(next->accessibleName(), QString());
     QCOMPARE(next->accessibleDescription(), QString());
     QVERIFY(next->isEnabled());
+    // It opens its menus when clicked, not when the pointer passes over them.
+    {
+        TForm form;
+        form.SetClientSize(300, 200);
+        QMenu* again = next->addMenu(QStringLiteral("Menu"));
+        again->addAction(QStringLiteral("Item"));
+        form.SetMenuBar(next);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QPoint onMenu = next->actionGeometry(again->menuAction()).center();
+        // As the pointer device moves it (the offscreen platform's own moves count as Qt's synthesis, which
+        // the bar leaves alone).
+        QMouseEvent move(QEvent::MouseMove, QPointF(onMenu), QPointF(next->mapToGlobal(onMenu)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(next, &move);
+        QCOMPARE(next->activeAction(), again->menuAction());
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        QTest::mouseClick(next, Qt::LeftButton, {}, onMenu);
+        QTRY_VERIFY(again->isVisible());
+        again->hide();
+        form.SetMenuBar(nullptr);
+    }
+    next = TForm::MakeMenuBar();
     // While a bar is out, the next form gets a new one.
     QMenuBar* another = TForm::MakeMenuBar();
     QVERIFY(another != next);
