@@ -244,22 +244,14 @@ public:
             QApplication::style()->drawControl(element, option, painter, widget);
             return;
         }
-        const Picture* kept = m_pictures.object(key);
-        if (kept == nullptr || kept->Under != under) {
-            auto* made =
-                new Picture{under, paintedOver(element, under, area, place.Rect, *option, *painter, widget)};
-            const qsizetype kilobytes = (made->Under.sizeInBytes() + made->Painted.sizeInBytes()) / 1024;
-            m_pictures.insert(key, made, std::max<qsizetype>(1, kilobytes)); // may drop it at once
-            kept = m_pictures.object(key);
-            if (kept == nullptr) {
-                QApplication::style()->drawControl(element, option, painter, widget);
-                return;
-            }
+        const Picture* kept = picture(key, under, [&] {
+            return paintedOver(element, under, area, place.Rect, *option, *painter, widget);
+        });
+        if (kept == nullptr) {
+            QApplication::style()->drawControl(element, option, painter, widget);
+            return;
         }
-        painter->save();
-        painter->setCompositionMode(QPainter::CompositionMode_Source);
-        painter->drawImage(area.topLeft(), kept->Painted);
-        painter->restore();
+        copyIn(*painter, area.topLeft(), kept->Painted);
     }
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
@@ -287,31 +279,45 @@ public:
             paintBands(*painter, control, *option, widget, rows, ratio);
             return;
         }
-        const Picture* kept = m_pictures.object(key);
-        if (kept == nullptr || kept->Under != under) {
+        const Picture* kept = picture(key, under, [&] {
             QImage painted = under;
-            {
-                QPainter canvasPainter(&painted);
-                startLike(canvasPainter, *painter);
-                canvasPainter.translate(-option->rect.topLeft());
-                paintBands(canvasPainter, control, *option, widget, rows, ratio);
-            }
-            auto* made = new Picture{under, painted};
-            const qsizetype kilobytes = (made->Under.sizeInBytes() + made->Painted.sizeInBytes()) / 1024;
-            m_pictures.insert(key, made, std::max<qsizetype>(1, kilobytes)); // may drop it at once
-            kept = m_pictures.object(key);
-            if (kept == nullptr) {
-                paintBands(*painter, control, *option, widget, rows, ratio);
-                return;
-            }
+            QPainter canvasPainter(&painted);
+            startLike(canvasPainter, *painter);
+            canvasPainter.translate(-option->rect.topLeft());
+            paintBands(canvasPainter, control, *option, widget, rows, ratio);
+            canvasPainter.end();
+            return painted;
+        });
+        if (kept == nullptr) {
+            paintBands(*painter, control, *option, widget, rows, ratio);
+            return;
         }
-        painter->save();
-        painter->setCompositionMode(QPainter::CompositionMode_Source);
-        painter->drawImage(option->rect.topLeft(), kept->Painted);
-        painter->restore();
+        copyIn(*painter, option->rect.topLeft(), kept->Painted);
     }
 
 private:
+    // The picture kept for `key` over `under`, else one `paint` makes now and that is kept; null where the
+    // cache would not hold it.
+    template <class Paint>
+    const Picture* picture(const QByteArray& key, const QImage& under, Paint paint) const {
+        const Picture* kept = m_pictures.object(key);
+        if (kept == nullptr || kept->Under != under) {
+            auto* made = new Picture{under, paint()};
+            const qsizetype kilobytes = (made->Under.sizeInBytes() + made->Painted.sizeInBytes()) / 1024;
+            m_pictures.insert(key, made, std::max<qsizetype>(1, kilobytes)); // may drop it at once
+            kept = m_pictures.object(key);
+        }
+        return kept;
+    }
+
+    // A kept picture painted in place of the control, its pixels as they are.
+    static void copyIn(QPainter& painter, const QPoint& at, const QImage& picture) {
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(at, picture);
+        painter.restore();
+    }
+
     // The bar drawn band by band, each band into an image of its own, then painted on `painter`.
     static void paintBands(QPainter& painter, ComplexControl control, const QStyleOptionComplex& option,
                            const QWidget* widget, int rows, qreal ratio) {
