@@ -84,7 +84,7 @@ void TFrm_Hoofd::FormShow(TForm&) {
         // The taxpayer is sought before the other tables open, so that those linked to it since the last
         // call read its rows at once; the payee's table, open since then, follows the taxpayers only when
         // the taxpayer is found, not their first row on the way. Whether it was found is told once they
-        // are open, as the order of the steps has it.
+        // are open: a table that cannot be opened is told first.
         TTable& taxpayers = *dm.Tbl_Belastingplichtige;
         bool found = false;
         taxpayers.DisableControls();
