@@ -267,19 +267,19 @@ void TFrm_Hoofd::composePaymentsPage() {
         {"BEDRAG", 64, Qt::AlignRight, Qt::AlignRight},
     };
     // The columns are laid out once, when all are made.
-    DBGrid_Alimentatie->BeginColumnsUpdate();
-    for (const auto& c : columns) {
-        TColumn& column = DBGrid_Alimentatie->AddColumn(QString::fromLatin1(c.field));
-        if (c.width > 0) {
-            column.SetWidth(c.width);
+    DBGrid_Alimentatie->UpdateColumns([&] {
+        for (const auto& c : columns) {
+            TColumn& column = DBGrid_Alimentatie->AddColumn(QString::fromLatin1(c.field));
+            if (c.width > 0) {
+                column.SetWidth(c.width);
+            }
+            column.SetAlignment(c.cell);
+            column.SetTitleAlignment(c.title);
+            column.SetTitleColor(QColor(0x00, 0x80, 0xC0));
+            column.SetTitleFont(MakeFont(WindowFont::E));
+            column.SetTitleFontColor(FontColor(WindowFont::E));
         }
-        column.SetAlignment(c.cell);
-        column.SetTitleAlignment(c.title);
-        column.SetTitleColor(QColor(0x00, 0x80, 0xC0));
-        column.SetTitleFont(MakeFont(WindowFont::E));
-        column.SetTitleFontColor(FontColor(WindowFont::E));
-    }
-    DBGrid_Alimentatie->EndColumnsUpdate();
+    });
 
     Memo_Alimentatie = new QPlainTextEdit(TabSheet_Alimentatie);
     Memo_Alimentatie->setObjectName(QStringLiteral("Memo_Alimentatie"));

@@ -536,18 +536,13 @@ void TFrm_Hoofd::LayoutPaymentsGrid(TDBGrid& grid) {
     const int first = int(RoundUp(width * 0.06L));
     const int last = int(RoundUp(width * 0.12L));
     // The columns' new widths and title fonts are laid out once, when all are set.
-    grid.BeginColumnsUpdate();
-    try {
+    grid.UpdateColumns([&] {
         grid.Column(0).SetWidth(first);
         grid.Column(2).SetWidth(last);
         grid.Column(1).SetWidth(qMax(int(RoundUp(width * 0.60L)), width - first - last));
         FitGridColumns(grid);
         FitGridTitles(grid);
-    } catch (...) {
-        grid.EndColumnsUpdate();
-        throw;
-    }
-    grid.EndColumnsUpdate();
+    });
     grid.resize(TabSheet_Alimentatie->width() - 2 * ScreenFactor(), TabSheet_Alimentatie->height() -
                                                                         Memo_Alimentatie->height() -
                                                                         StatusBar_Alimentatie->height() - 5);

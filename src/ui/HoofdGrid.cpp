@@ -25,7 +25,7 @@ const QColor kEditorAfterKey(0xFF, 0xFF, 0x00);
 
 } // namespace
 
-void TFrm_Hoofd::ShowHint(int column) {
+void TFrm_Hoofd::showHint(int column) {
     // Setting the same text again would repaint the panel at every cell, so only a change is written. The
     // document takes the text itself: the panel's own setPlainText lays the text out twice, once more to
     // give all of it the panel's character format, which plain text has already. The caret goes back to
@@ -40,7 +40,7 @@ void TFrm_Hoofd::ShowHint(int column) {
 void TFrm_Hoofd::DBGrid_AlimentatieDrawColumnCell(TDBGrid& grid, const QRect& rect, int dataCol,
                                                   TColumn& column, TGridDrawState state) {
     // The hint follows the column being edited, not the one being painted.
-    ShowHint(grid.SelectedIndex());
+    showHint(grid.SelectedIndex());
 
     // While a cell is painted the fields speak for the painted row.
     TTable& lines = *DataModule1->Tbl_Pga_Alimentatie;

@@ -128,7 +128,7 @@ void TFrm_Hoofd::FormShow(TForm&) {
                                "maar niet wijzigen. Bij het sluiten wordt niets opgeslagen."));
         }
         DBGrid_Alimentatie->setFocus();
-        ShowHint(DBGrid_Alimentatie->SelectedIndex());
+        showHint(DBGrid_Alimentatie->SelectedIndex());
     } catch (const EAbort&) {
         throw;
     } catch (const Exception& error) {

@@ -82,10 +82,11 @@ void ApplyFont(QWidget* control, WindowFont font) {
     }
     // A control with no colours of its own takes the others from its parent whatever palette it is
     // given: one palette per font, made once like the fonts, serves them all.
-    using Palettes = std::array<QPalette, 6>;
+    constexpr int kFonts = int(WindowFont::F) + 1;
+    using Palettes = std::array<QPalette, kFonts>;
     const Palettes& palettes = ApplicationBound<Palettes>::Instance().Get([] {
         Palettes made;
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < kFonts; ++i) {
             const QColor text = FontColor(WindowFont(i));
             if (text.isValid()) {
                 made[size_t(i)] = textColours(QPalette(), text);

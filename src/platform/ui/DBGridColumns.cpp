@@ -40,11 +40,18 @@ void TDBGrid::defaultColumns() {
     m_defaultColumns = true;
 }
 
-void TDBGrid::BeginColumnsUpdate() {
+void TDBGrid::UpdateColumns(const std::function<void()>& change) {
     ++m_columnsUpdates;
+    try {
+        change();
+    } catch (...) {
+        endColumnsUpdate();
+        throw;
+    }
+    endColumnsUpdate();
 }
 
-void TDBGrid::EndColumnsUpdate() {
+void TDBGrid::endColumnsUpdate() {
     if (m_columnsUpdates == 0 || --m_columnsUpdates > 0 || !m_columnsLayoutPending) {
         return;
     }
@@ -120,10 +127,10 @@ void TDBGrid::ScaleFonts(double factor) {
         m_titleFont.setPointSizeF(std::max(1.0, m_titleFont.pointSizeF() * factor));
     }
     // The columns are laid out once, with every font scaled.
-    BeginColumnsUpdate();
-    for (const auto& column : m_columns) {
-        column->ScaleFonts(factor);
-    }
-    m_columnsLayoutPending = true;
-    EndColumnsUpdate();
+    UpdateColumns([&] {
+        for (const auto& column : m_columns) {
+            column->ScaleFonts(factor);
+        }
+        m_columnsLayoutPending = true;
+    });
 }

@@ -240,11 +240,7 @@ public:
             under = place.Target->copy(place.Rect);
             key = pictureKey(element, *option, *painter, area, place.Rect, under);
         }
-        if (key.isEmpty()) {
-            QApplication::style()->drawControl(element, option, painter, widget);
-            return;
-        }
-        const Picture* kept = picture(key, under, [&] {
+        const Picture* kept = key.isEmpty() ? nullptr : picture(key, under, [&] {
             return paintedOver(element, under, area, place.Rect, *option, *painter, widget);
         });
         if (kept == nullptr) {
@@ -275,11 +271,7 @@ public:
             under = place.Target->copy(place.Rect);
             key = pictureKey(control, *option, *painter, option->rect, place.Rect, under);
         }
-        if (key.isEmpty()) {
-            paintBands(*painter, control, *option, widget, rows, ratio);
-            return;
-        }
-        const Picture* kept = picture(key, under, [&] {
+        const Picture* kept = key.isEmpty() ? nullptr : picture(key, under, [&] {
             QImage painted = under;
             QPainter canvasPainter(&painted);
             startLike(canvasPainter, *painter);

@@ -182,8 +182,6 @@ public:
 
     // The hint lines shown under the grid for each of its columns.
     static QStringList HintLines(int column);
-    // Fills the hint panel with the hint lines of the column, unless it holds them already.
-    void ShowHint(int column);
 
     // DataModuleView
     void SelectFirstGridColumn() override;
@@ -203,6 +201,8 @@ private:
     void composeOverviewPage();
     void composeMenu();
     void composeResizer();
+    // Fills the hint panel with the hint lines of the column, unless it holds them already.
+    void showHint(int column);
     void wireHandlers();
     void wirePayeeChecks();
 

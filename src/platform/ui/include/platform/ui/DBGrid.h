@@ -65,9 +65,9 @@ public:
     int ColumnCount() const { return int(m_columns.size()); }
     TColumn& Column(int index) const; // ERangeError for a bad index
     TColumn& AddColumn(const QString& fieldName);
-    // Between these the columns' changes are laid out once, at the last end, instead of at every change.
-    void BeginColumnsUpdate();
-    void EndColumnsUpdate();
+    // Runs `change`, whose changes to the columns are laid out once at its end (also where it throws)
+    // instead of at every change. Calls nest.
+    void UpdateColumns(const std::function<void()>& change);
 
     int DefaultRowHeight() const { return m_defaultRowHeight; }
     void SetDefaultRowHeight(int height);
@@ -175,6 +175,7 @@ private:
     void applyColumns();
     // applyColumns now, or at the end of the columns' update.
     void layoutColumns();
+    void endColumnsUpdate();
     int shownRowHeight() const;
     void syncCurrent();
     void dataSetChanged();
